@@ -1,0 +1,10 @@
+// The bookkeeping of the bounded heap: capacity, bytes in use and the peak.
+#pragma once
+
+#include <cstddef>
+
+struct HeapState {
+  size_t capacity = 400 * 1024;  // conventional memory left for the program's heap
+  size_t used = 0;               // bytes allocated now (in 8-byte granules)
+  size_t peak = 0;               // the most ever allocated at once
+};

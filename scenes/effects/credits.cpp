@@ -1,0 +1,4 @@
+// The credits star field (not drawn yet).
+#include "scenes/scenes.h"
+
+void CreditsScene() {}

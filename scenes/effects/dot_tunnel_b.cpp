@@ -1,0 +1,4 @@
+// The second dot tunnel (not drawn yet).
+#include "scenes/scenes.h"
+
+void DotTunnelB() {}

@@ -1,0 +1,4 @@
+// The third dot tunnel (not drawn yet).
+#include "scenes/scenes.h"
+
+void DotTunnelC() {}

@@ -1,0 +1,4 @@
+// The failure screen (not drawn yet).
+#include "scenes/scenes.h"
+
+void GuruMeditationScene() {}

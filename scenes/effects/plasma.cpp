@@ -1,0 +1,4 @@
+// The plasma (not drawn yet).
+#include "scenes/scenes.h"
+
+void PlasmaScene() {}

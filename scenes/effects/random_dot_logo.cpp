@@ -1,0 +1,4 @@
+// The random-dot logo (not drawn yet).
+#include "scenes/scenes.h"
+
+void RandomDotLogoScene() {}

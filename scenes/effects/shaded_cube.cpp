@@ -1,0 +1,4 @@
+// The shaded cube (not drawn yet).
+#include "scenes/scenes.h"
+
+void ShadedCube() {}

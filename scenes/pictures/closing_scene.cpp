@@ -1,0 +1,4 @@
+// The closing picture (not drawn yet).
+#include "scenes/scenes.h"
+
+void ClosingScene() {}

@@ -1,0 +1,17 @@
+// Our own bitmap lettering for the text inside the pictures: capitals, digits and a few
+// signs on a 5x7 grid, drawn at a whole-number scale (1: 7 rows high, 2: 14 rows high).
+#pragma once
+
+#include <string_view>
+
+#include "tools/picturegen/image.h"
+
+// Width in pixels of text at the scale, with one column of spacing between letters
+// (spacing columns scale too) and the given extra gap between letters.
+int TextWidth(std::string_view text, int scale = 1, int extraGap = 0);
+// Draws text with its top-left corner at (x, y) in colour index; returns the x after it.
+int DrawText(Image& image, int x, int y, std::string_view text, uint8_t colour, int scale = 1,
+             int extraGap = 0);
+// Draws text centred on column centreX.
+void DrawTextCentred(Image& image, int centreX, int y, std::string_view text, uint8_t colour,
+                     int scale = 1, int extraGap = 0);
