@@ -16,3 +16,6 @@ void BiosSetCursorPosition(uint8_t row, uint8_t column);
 // (256 characters, 8 bytes each, top row first, most significant bit leftmost);
 // BH = 06h gives the 8x16 text font.
 const uint8_t* BiosGetFontAddress(uint8_t bh);
+// The default palette that a mode 13h set loads, for tests and the scenes' checks.
+#include "platform/types.h"
+const Palette& BiosDefaultPalette13();

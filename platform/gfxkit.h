@@ -38,3 +38,5 @@ void FadeToPalette(const Palette& palette, int first, int last, int ticks);
 void FadeToColour(uint8_t r, uint8_t g, uint8_t b, int ticks);
 // The kit's hidden page (64000 bytes, the screen's layout), for tests.
 const uint8_t* HiddenPage();
+// Start-up: hooks the timer, detects the adapter, allocates and zeroes the hidden page.
+void GraphicsKitInit();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -35,6 +36,8 @@ class Pc {
   std::shared_ptr<SoundKit> sound;        // created by the kit on first use
   std::map<std::string, uint16_t> kitFaults;  // sound-kit operation -> forced error code
   uint32_t randSeed = 0;                  // the run-time's random seed
+  uint8_t biosVideoMode = 3;              // the BIOS data area's current video mode
+  int statusPolls = 0;                    // consecutive reads of 3DAh with nothing between
   std::string scene = "Driver";           // the procedure running now, for the captures
   uint64_t framesDisplayed = 0;           // frames taken by the display so far
   std::string runtimeErrorText;           // the run-time's last fatal error report
@@ -46,6 +49,8 @@ class Pc {
   // Lets time pass until the keyboard buffer holds a key (or a break); the recorder's
   // script running out ends the program with exit code 2.
   void WaitForKey();
+  // Hands the host one extra picture of the screen as it is now, labelled (the exit frame).
+  void CaptureFrame(std::string_view label);
   // Start time of retrace k (k >= 1).
   static int64_t RetraceStartNs(uint64_t k);
   // True while the vertical retrace is in progress at time ns.
@@ -56,6 +61,7 @@ class Pc {
   std::vector<uint8_t> raster_;
   std::vector<uint8_t> textCells_;
   uint16_t latchedStart_ = 0;
+  uint64_t renderedPhase_ = UINT64_MAX;
 };
 
 // The PC that the program's operations act on.

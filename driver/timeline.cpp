@@ -1,0 +1,45 @@
+// The timeline: thirteen scenes, one after another, some after a cleared screen.
+#include "driver/timeline.h"
+
+#include "platform/gfxkit.h"
+#include "platform/pc.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+// One step of the timeline: whether the driver clears the screen first, and the scene.
+struct TimelineStep {
+  bool clearFirst;
+  const char* name;
+  void (*scene)();
+};
+
+const TimelineStep kTimeline[13] = {
+    {false, "DotTunnelA", DotTunnelA},
+    {false, "ShadedCube", ShadedCube},
+    {false, "DotTunnelC", DotTunnelC},
+    {false, "PlasmaScene", PlasmaScene},
+    {false, "DotTunnelB", DotTunnelB},
+    {false, "RandomDotLogoScene", RandomDotLogoScene},
+    {false, "LogoBuildUp", LogoBuildUp},
+    {true, "CloseUpSlide", CloseUpSlide},
+    {true, "PortraitSlide", PortraitSlide},
+    {true, "CostumeSlide", CostumeSlide},
+    {true, "SeatedSlide", SeatedSlide},
+    {true, "StageSlide", StageSlide},
+    {true, "CreditsScene", CreditsScene},
+};
+
+}  // namespace
+
+void RunScene(const char* name, void (*scene)()) {
+  SceneScope scope(name);
+  scene();
+}
+
+void RunTimeline() {
+  for (const TimelineStep& step : kTimeline) {
+    if (step.clearFirst) ClearScreen();
+    RunScene(step.name, step.scene);
+  }
+}

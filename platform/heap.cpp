@@ -1,0 +1,50 @@
+// The bounded heap: blocks from the host's memory, counted against conventional memory.
+#include "platform/heap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/pc.h"
+
+namespace {
+
+// The heap hands out memory in granules of 8 bytes.
+size_t Granular(size_t size) { return (size + 7) & ~size_t(7); }
+
+}  // namespace
+
+void* TryGetMem(size_t size) {
+  Pc& pc = CurrentPc();
+  const size_t need = Granular(size);
+  if (need > pc.heap.capacity - pc.heap.used) return nullptr;
+  void* block = std::malloc(need ? need : 1);
+  if (!block) return nullptr;
+  pc.heap.used += need;
+  if (pc.heap.used > pc.heap.peak) pc.heap.peak = pc.heap.used;
+  return block;
+}
+
+void* GetMem(size_t size) {
+  void* block = TryGetMem(size);
+  if (!block) RunTimeError(203);
+  return block;
+}
+
+void FreeMem(void* block, size_t size) {
+  if (!block) return;
+  Pc& pc = CurrentPc();
+  const size_t have = Granular(size);
+  pc.heap.used = have > pc.heap.used ? 0 : pc.heap.used - have;
+  std::free(block);
+}
+
+void RunTimeError(int code) {
+  Pc& pc = CurrentPc();
+  pc.runtimeErrorText = "Runtime error " + std::to_string(code);
+  // The report goes to the screen like any DOS output; in graphics mode it is only kept.
+  if (BiosVideoMode() <= 3) WriteLn(pc.runtimeErrorText);
+  throw ProgramExit{code};
+}

@@ -1,0 +1,87 @@
+// Writing the recorder's captures: PNG frames and JSON lines of the text screen.
+#include "tools/recorder/capture.h"
+
+#include <png.h>
+
+#include "platform/cp437.h"
+
+namespace {
+
+void AppendUtf8Json(std::string& out, char32_t c) {
+  if (c == '"' || c == '\\') {
+    out += '\\';
+    out += char(c);
+  } else if (c < 0x20) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+    out += buf;
+  } else if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const DisplayFrame& frame) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    auto eight = [](uint8_t c) { return png_byte((c << 2) | (c >> 4)); };
+    palette[i].red = eight(frame.dac[i * 3]);
+    palette[i].green = eight(frame.dac[i * 3 + 1]);
+    palette[i].blue = eight(frame.dac[i * 3 + 2]);
+  }
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < frame.height; ++y)
+    png_write_row(png, const_cast<png_bytep>(frame.pixels + size_t(y) * frame.width));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+std::string TextFrameJson(const DisplayFrame& frame) {
+  std::string out = "{\"frame\":" + std::to_string(frame.number) +
+                    ",\"ms\":" + std::to_string(frame.timeNs / 1000000) + ",\"scene\":\"" +
+                    std::string(frame.scene) + "\",\"chars\":[";
+  for (int row = 0; row < 25; ++row) {
+    out += row ? ",\"" : "\"";
+    for (int col = 0; col < 80; ++col) {
+      const uint8_t ch = frame.textCells[(row * 80 + col) * 2];
+      AppendUtf8Json(out, ch == 0 ? U' ' : kCp437ToUnicode[ch]);
+    }
+    out += "\"";
+  }
+  out += "],\"attrs\":[";
+  static const char* kHex = "0123456789abcdef";
+  for (int row = 0; row < 25; ++row) {
+    out += row ? ",\"" : "\"";
+    for (int col = 0; col < 80; ++col) {
+      const uint8_t at = frame.textCells[(row * 80 + col) * 2 + 1];
+      out += kHex[at >> 4];
+      out += kHex[at & 15];
+    }
+    out += "\"";
+  }
+  out += "]}";
+  return out;
+}
