@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds VORANTHE and runs every test: the suite, the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the demo in a real window under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build
+(cd build && ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORANTHE_SANITIZE=ON >/dev/null
+cmake --build build-sanitize
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j "$jobs")
+
+if [ -x scripts/xvfb-smoke.sh ]; then
+  scripts/xvfb-smoke.sh build build/xvfb-smoke.png
+fi
+echo "all tests passed"
