@@ -1,4 +1,82 @@
-// The plasma (not drawn yet).
+// The plasma: a full-screen colour plasma of 4x7-pixel cells in an unchained mode with two pages.
+#include "scenes/effects/plasma.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/bios.h"
+#include "platform/ports.h"
+#include "platform/shared.h"
+#include "platform/vgamem.h"
 #include "scenes/scenes.h"
 
-void PlasmaScene() {}
+// The two waves; entry 255 is never read, every index being taken modulo 255.
+std::array<uint8_t, 256> PlasmaSine{};
+std::array<uint8_t, 256> PlasmaCosine{};
+
+void BuildPlasmaTables() {
+  for (int i = 0; i < 256; ++i) {
+    const double angle = 2 * std::numbers::pi * i / 255;
+    // Taken as bytes: 256 folds to 0, and the cosine's -72..328 folds into 0..255.
+    PlasmaSine[i] = uint8_t(int(std::round(std::sin(angle) * 128)) + 128);
+    PlasmaCosine[i] = uint8_t(int(std::round(std::cos(angle) * 200)) + 128);
+  }
+}
+
+// Rows of 80 bytes; a frame covers 59 of them, the display shows 57 and a line.
+constexpr uint16_t kRowBytes = 80;
+constexpr int kRows = 59;
+// The second page starts 200 rows on.
+constexpr uint16_t kSecondPage = 16000;
+
+void SetPlasmaMode() {
+  BiosSetVideoMode(0x13);
+  OutPortW(kSeqIndex, 0x0604);   // memory mode: chain-4 and odd/even off
+  OutPortW(kCrtcIndex, 0x4609);  // maximum scan line 6: each row on 7 lines
+  OutPortW(kCrtcIndex, 0x0014);  // underline location: doubleword addressing off
+  OutPortW(kCrtcIndex, 0xE317);  // mode control: byte addressing
+  FillVideoWords(0, 0, 16000);   // both pages, all four planes
+}
+
+void SetPlasmaPalette() {
+  for (int i = 0; i <= 63; ++i) {
+    SetDacEntry(uint8_t(i), uint8_t(i / 2), uint8_t(i / 8), uint8_t(i));
+    SetDacEntry(uint8_t(127 - i), uint8_t(i / 4), uint8_t(i / 16), uint8_t(i));
+    SetDacEntry(uint8_t(127 + i), uint8_t(i), uint8_t(i / 4), uint8_t(i / 16));
+    SetDacEntry(uint8_t(254 - i), uint8_t(i), uint8_t(i / 4), uint8_t(i / 8));
+  }
+}
+
+void SetDisplayStart(uint16_t offset) {
+  OutPortW(kCrtcIndex, uint16_t((offset & 0xFF00) | 0x0C));  // start address high
+  OutPortW(kCrtcIndex, uint16_t((offset & 0x00FF) << 8 | 0x0D));  // start address low
+}
+
+void PlasmaFrame(PlasmaState& state) {
+  WaitForRetrace();
+  state.page = state.page == 0 ? kSecondPage : 0;
+  // Shown from the next frame on, once this one is drawn.
+  SetDisplayStart(state.page);
+  --state.p;
+  state.q += 2;
+  const unsigned s = PlasmaSine[state.q % 255];
+  for (unsigned y = 0; y < kRows; ++y) {
+    const unsigned r = PlasmaSine[(state.p + y) % 255];
+    for (unsigned x = 0; x < kRowBytes; ++x) {
+      const uint8_t v = uint8_t(PlasmaCosine[(s + y) % 255] + PlasmaSine[(r + x) % 255]);
+      const uint8_t colour = v % 255;  // 255 is shown as 0
+      PokeVideo(uint16_t(state.page + kRowBytes * y + x), colour);
+    }
+  }
+  ++state.frame;
+}
+
+void PlasmaScene() {
+  SetPlasmaMode();
+  SetPlasmaPalette();
+  BuildPlasmaTables();
+  PlasmaState state;  // P 50, Q 90, page 0
+  do {
+    PlasmaFrame(state);
+  } while (state.frame <= 400);
+}
