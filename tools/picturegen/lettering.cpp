@@ -72,34 +72,42 @@ int GlyphWidth(const Glyph& g) { return static_cast<int>(std::strlen(g.rows[0]))
 
 }  // namespace
 
-int TextWidth(std::string_view text, int scale, int extraGap) {
+int TextWidthScaled(std::string_view text, int scaleX, int gap) {
   if (text.empty()) return 0;
   int width = 0;
-  for (char ch : text) width += GlyphWidth(GlyphOf(ch)) * scale;
-  width += static_cast<int>(text.size() - 1) * (scale + extraGap);
-  return width;
+  for (char ch : text) width += GlyphWidth(GlyphOf(ch)) * scaleX;
+  return width + static_cast<int>(text.size() - 1) * gap;
 }
 
-int DrawText(Image& image, int x, int y, std::string_view text, uint8_t colour, int scale,
-             int extraGap) {
+int DrawTextScaled(Image& image, int x, int y, std::string_view text, uint8_t colour, int scaleX,
+                   int scaleY, int gap) {
   for (size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = GlyphOf(text[i]);
     const int w = GlyphWidth(g);
     for (int row = 0; row < 7; ++row)
       for (int col = 0; col < w; ++col) {
         if (g.rows[row][col] != '#') continue;
-        for (int dy = 0; dy < scale; ++dy)
-          for (int dx = 0; dx < scale; ++dx) {
-            const int px = x + col * scale + dx;
-            const int py = y + row * scale + dy;
+        for (int dy = 0; dy < scaleY; ++dy)
+          for (int dx = 0; dx < scaleX; ++dx) {
+            const int px = x + col * scaleX + dx;
+            const int py = y + row * scaleY + dy;
             if (px >= 0 && px < Image::kWidth && py >= 0 && py < Image::kHeight)
               image.At(px, py) = colour;
           }
       }
-    x += w * scale;
-    if (i + 1 < text.size()) x += scale + extraGap;
+    x += w * scaleX;
+    if (i + 1 < text.size()) x += gap;
   }
   return x;
+}
+
+int TextWidth(std::string_view text, int scale, int extraGap) {
+  return TextWidthScaled(text, scale, scale + extraGap);
+}
+
+int DrawText(Image& image, int x, int y, std::string_view text, uint8_t colour, int scale,
+             int extraGap) {
+  return DrawTextScaled(image, x, y, text, colour, scale, scale, scale + extraGap);
 }
 
 void DrawTextCentred(Image& image, int centreX, int y, std::string_view text, uint8_t colour,

@@ -15,3 +15,9 @@ int DrawText(Image& image, int x, int y, std::string_view text, uint8_t colour, 
 // Draws text centred on column centreX.
 void DrawTextCentred(Image& image, int centreX, int y, std::string_view text, uint8_t colour,
                      int scale = 1, int extraGap = 0);
+
+// Text with separate horizontal and vertical scales and a fixed gap in pixels between
+// letters (the gap does not scale).
+int TextWidthScaled(std::string_view text, int scaleX, int gap);
+int DrawTextScaled(Image& image, int x, int y, std::string_view text, uint8_t colour, int scaleX,
+                   int scaleY, int gap);

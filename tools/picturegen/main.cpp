@@ -1,46 +1,56 @@
-// Placeholder picture generator: nine black pictures in the embedded format.
+// voranthe-picturegen DIR: draws the nine embedded pictures and writes them as DIR/<Name>.pcx.
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <vector>
+#include <system_error>
 
-static std::vector<unsigned char> BlackPcx() {
-  std::vector<unsigned char> f(128, 0);
-  f[0] = 10; f[1] = 5; f[2] = 1; f[3] = 8;
-  f[8] = 319 & 255; f[9] = 1; f[10] = 199;
-  f[12] = 320 & 255; f[13] = 1; f[14] = 200;
-  f[65] = 1; f[66] = 320 & 255; f[67] = 1;
-  for (int row = 0; row < 200; ++row)
-    for (int run = 0; run < 320; run += 64) { f.push_back(0xC0 | 63); f.push_back(0); }
-  // 320 = 5 runs of 63 plus 5 singles
-  f.clear();
-  f.assign(128, 0);
-  f[0] = 10; f[1] = 5; f[2] = 1; f[3] = 8;
-  f[8] = 319 & 255; f[9] = 1; f[10] = 199;
-  f[12] = 320 & 255; f[13] = 1; f[14] = 200;
-  f[65] = 1; f[66] = 320 & 255; f[67] = 1;
-  for (int row = 0; row < 200; ++row) {
-    for (int k = 0; k < 5; ++k) { f.push_back(0xC0 | 63); f.push_back(0); }
-    for (int k = 0; k < 5; ++k) f.push_back(0);
-  }
-  f.push_back(12);
-  f.resize(f.size() + 768, 0);
-  return f;
-}
+#include "tools/picturegen/pcx.h"
+#include "tools/picturegen/pictures.h"
+
+namespace {
+
+// Each picture's file name and the procedure that draws it.
+struct PictureEntry {
+  const char* name;
+  Image (*draw)();
+};
+
+constexpr PictureEntry kPictures[] = {
+    {"CaptionSheet", DrawCaptionSheet},     {"PortraitPicture", DrawPortraitPicture},
+    {"SeatedPicture", DrawSeatedPicture},   {"CostumePicture", DrawCostumePicture},
+    {"StagePicture", DrawStagePicture},     {"CloseUpPicture", DrawCloseUpPicture},
+    {"LogoSheet", DrawLogoSheet},           {"StampPicture", DrawStampPicture},
+    {"DiskPicture", DrawDiskPicture},
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  std::string dir = argv[1];
-  std::string cmd = "mkdir -p '" + dir + "'";
-  if (std::system(cmd.c_str()) != 0) return 1;
-  const char* names[] = {"CaptionSheet", "PortraitPicture", "SeatedPicture", "CostumePicture",
-                         "StagePicture", "CloseUpPicture", "LogoSheet", "StampPicture", "DiskPicture"};
-  auto bytes = BlackPcx();
-  for (const char* n : names) {
-    FILE* f = std::fopen((dir + "/" + n + ".pcx").c_str(), "wb");
-    if (!f) return 1;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: voranthe-picturegen DIR\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "voranthe-picturegen: cannot create %s: %s\n", dir.c_str(),
+                 error.message().c_str());
+    return 1;
+  }
+  for (const PictureEntry& picture : kPictures) {
+    const std::vector<uint8_t> bytes = EncodePcx(picture.draw());
+    const std::filesystem::path file = dir / (std::string(picture.name) + ".pcx");
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+      std::fprintf(stderr, "voranthe-picturegen: cannot write %s\n", file.c_str());
+      return 1;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) {
+      std::fprintf(stderr, "voranthe-picturegen: cannot write %s\n", file.c_str());
+      return 1;
+    }
   }
   return 0;
 }
