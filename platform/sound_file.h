@@ -1,0 +1,26 @@
+// The module file as DOS opens and reads it: an existing file (not a directory), read-only.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+class ModuleFile {
+ public:
+  ModuleFile() = default;
+  ~ModuleFile();
+  ModuleFile(const ModuleFile&) = delete;
+  ModuleFile& operator=(const ModuleFile&) = delete;
+
+  // Opens the named file, relative to the current directory, for reading only. False
+  // when it does not exist, is a directory or is refused.
+  bool Open(std::string_view name);
+  // Reads up to size bytes; the number read (fewer at the end of the file), or -1 when
+  // reading fails.
+  long Read(void* buffer, size_t size);
+  // The file's length in bytes, or -1 when it cannot be found.
+  long Size() const;
+  void Close();
+
+ private:
+  int fd_ = -1;  // the open file, -1 when closed
+};

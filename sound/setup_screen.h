@@ -1,0 +1,10 @@
+// The sound setup screen: the text-mode menus in which the user picks the sound device,
+// its port, IRQ and DMA, or asks for autodetection.
+#pragma once
+
+// The credit line shown under the title (66 characters).
+extern const char* const kSetupCreditLine;
+
+// Runs the menus; on return soundSettings.device is set, and the port, IRQ, DMA, mix rate
+// and output mode as the choices made them.
+void SetupScreen();
