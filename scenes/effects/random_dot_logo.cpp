@@ -32,10 +32,12 @@ const std::array<LogoLetter, 3> LogoLetters{{
      {
          {230, 280, 55, 68},   // Q: the top, columns 231..279
          {220, 235, 65, 118},  // left side, columns 221..234
-         {275, 290, 65, 118},  // right side, columns 276..289
-         {230, 280, 111, 124}, // the bottom, rows 112..123
-         {261, 275, 99, 112},  // the tail, from inside the ring...
-         {273, 290, 117, 130}, // ...out past its lower right, rows 118..129
+         {275, 290, 65, 110},  // right side, columns 276..289
+         {230, 272, 111, 124}, // the bottom, rows 112..123
+         {257, 269, 95, 106},  // the tail, from inside the ring...
+         {265, 277, 103, 114},
+         {273, 285, 111, 122},
+         {279, 290, 119, 130}, // ...out past its lower right, rows 120..129
      }},
 }};
 
