@@ -5,6 +5,18 @@
 
 namespace {
 
+// Each 8-pixel row of a glyph as eight bytes, 0xFF where the bit is set, leftmost first.
+struct BitsToBytes {
+  uint64_t table[256];
+  constexpr BitsToBytes() : table() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int x = 0; x < 8; ++x)
+        if (bits & (0x80 >> x)) table[bits] |= uint64_t(0xFF) << (8 * x);
+  }
+  uint64_t operator[](int i) const { return table[i]; }
+};
+constexpr BitsToBytes kBitsToBytes;
+
 // The CRT controller's address counter turned into a plane offset by its addressing mode.
 inline uint16_t PlaneOffset(const Vga& vga, uint32_t counter) {
   if (vga.crtc[0x14] & 0x40) return uint16_t(counter << 2);  // doubleword addressing
@@ -78,7 +90,10 @@ void ScanOutText(const Vga& vga, uint16_t start, uint64_t frameNumber, const uin
       }
       const uint8_t fgIndex = dacIndex(fg);
       const uint8_t bgIndex = dacIndex(bg);
-      for (int x = 0; x < 8; ++x) dst[col * 9 + x] = (bits & (0x80 >> x)) ? fgIndex : bgIndex;
+      const uint64_t ink = kBitsToBytes[bits];
+      const uint64_t pixels = (ink & (fgIndex * 0x0101010101010101ull)) |
+                              (~ink & (bgIndex * 0x0101010101010101ull));
+      std::memcpy(dst + col * 9, &pixels, 8);
       dst[col * 9 + 8] = ninth ? fgIndex : bgIndex;
     }
   }
