@@ -331,9 +331,13 @@ const Part kParts[] = {
 };
 
 TEST(PicturePlacement, EveryPartLiesInItsRowsAndColumns) {
+  std::set<std::string> notDrawn;
   for (const Part& part : kParts) {
     const Decoded d = DecodeNamed(part.picture);
-    if (IsStandIn(d)) continue;  // a photograph not drawn yet
+    if (IsStandIn(d)) {
+      notDrawn.insert(part.picture);
+      continue;
+    }
     // The part's ink near its rectangle (a row or column either side, not reaching the next).
     int minX = kW, minY = kH, maxX = -1, maxY = -1;
     for (int y = std::max(part.y0 - 1, 0); y <= std::min(part.y1 + 1, kH - 1); ++y)
@@ -357,6 +361,7 @@ TEST(PicturePlacement, EveryPartLiesInItsRowsAndColumns) {
       EXPECT_EQ(maxX, part.x1) << label;
     }
   }
+  if (!notDrawn.empty()) GTEST_SKIP() << notDrawn.size() << " photographs are still black stand-ins";
 }
 
 TEST(PicturePlacement, NoInkOutsideTheParts) {
