@@ -291,4 +291,17 @@ TEST_F(DotTunnelScene, TunnelCShowsOneHundredSeventyFramesAndLeavesNoKeyPending)
   EXPECT_EQ(pc.ScreenPixel(140 + 60, 100), ShownScreen(frames[169])[100 * 320 + 200]);
 }
 
+TEST(DotTunnelScenes, WithoutRoomForTheFrameBufferEndWithError203) {
+  for (void (*scene)() : {DotTunnelA, DotTunnelB, DotTunnelC}) {
+    TestPc pc(100 * 1024);  // the graphics kit's page leaves 38400 bytes
+    try {
+      scene();
+      ADD_FAILURE() << "returned";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, 203);
+      EXPECT_EQ(pc.pc.runtimeErrorText, "Runtime error 203");
+    }
+  }
+}
+
 }  // namespace

@@ -132,4 +132,14 @@ TEST(ShadedCubeScene, FourHundredFramesOfTheBlueRamp) {
   for (size_t i = 1; i < pc.frames.size(); ++i) EXPECT_NE(pc.frames[i].pixels, pc.frames[i - 1].pixels) << i;
 }
 
+TEST(ShadedCubeScene, WithoutRoomForTheFrameBufferEndsWithError203) {
+  TestPc pc(100 * 1024);
+  try {
+    ShadedCube();
+    ADD_FAILURE() << "returned";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 203);
+  }
+}
+
 }  // namespace
