@@ -23,6 +23,7 @@ void* TryGetMem(size_t size) {
   void* block = std::malloc(need ? need : 1);
   if (!block) return nullptr;
   pc.heap.used += need;
+  pc.heap.blocks[block] = need;
   if (pc.heap.used > pc.heap.peak) pc.heap.peak = pc.heap.used;
   return block;
 }
@@ -36,8 +37,11 @@ void* GetMem(size_t size) {
 void FreeMem(void* block, size_t size) {
   if (!block) return;
   Pc& pc = CurrentPc();
-  const size_t have = Granular(size);
-  pc.heap.used = have > pc.heap.used ? 0 : pc.heap.used - have;
+  const auto it = pc.heap.blocks.find(block);
+  if (it == pc.heap.blocks.end()) return;  // not a block of this heap: nothing to release
+  (void)size;
+  pc.heap.used -= it->second;
+  pc.heap.blocks.erase(it);
   std::free(block);
 }
 

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_map>
 
 struct HeapState {
   size_t capacity = 400 * 1024;  // conventional memory left for the program's heap
   size_t used = 0;               // bytes allocated now (in 8-byte granules)
   size_t peak = 0;               // the most ever allocated at once
+  // The blocks handed out and not yet released, with their sizes: what the PC's memory
+  // still holds when the program ends.
+  std::unordered_map<void*, size_t> blocks;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/bios.h"
 #include "platform/fonts.h"
@@ -28,7 +29,11 @@ Pc::Pc(Host& h, size_t heapBytes) : host(h) {
   framesDisplayed = 0;
 }
 
-Pc::~Pc() = default;
+Pc::~Pc() {
+  // The program's memory goes with the machine, whatever the program left allocated.
+  for (const auto& [block, size] : heap.blocks) std::free(block);
+  heap.blocks.clear();
+}
 
 int64_t Pc::RetraceStartNs(uint64_t k) {
   return int64_t((static_cast<__int128>(k) * kPeriodNum + kPeriodDen - 1) / kPeriodDen);
