@@ -130,7 +130,7 @@ class Song {
 constexpr int kDrumPitch = 48;  // C-4: every drum at the rate it was made at
 
 // Four on the floor; `extra` adds a kick on the last eighth (1) or a double kick before beat four (2).
-void KickBar(Song& s, int bar, int extra = 0, int volume = 60) {
+void KickBar(Song& s, int bar, int extra = 0, int volume = 56) {
   for (int row = 0; row < kBarRows; row += 4) s.Play(Song::Row(bar, row), kChKick, kDrumPitch, kKick, volume);
   if (extra == 1) s.Play(Song::Row(bar, 14), kChKick, kDrumPitch, kKick, volume - 18);
   if (extra == 2) s.Play(Song::Row(bar, 10), kChKick, kDrumPitch, kKick, volume - 16);
@@ -138,8 +138,8 @@ void KickBar(Song& s, int bar, int extra = 0, int volume = 60) {
 
 // The backbeat on two and four; `ghost` adds quiet strokes around it.
 void SnareBar(Song& s, int bar, bool ghost = false) {
-  s.Play(Song::Row(bar, 4), kChSnare, kDrumPitch, kSnare, 54);
-  s.Play(Song::Row(bar, 12), kChSnare, kDrumPitch, kSnare, 54);
+  s.Play(Song::Row(bar, 4), kChSnare, kDrumPitch, kSnare, 60);
+  s.Play(Song::Row(bar, 12), kChSnare, kDrumPitch, kSnare, 60);
   if (ghost) {
     s.Play(Song::Row(bar, 7), kChSnare, kDrumPitch, kSnare, 14);
     s.Play(Song::Row(bar, 15), kChSnare, kDrumPitch, kSnare, 20);
@@ -199,7 +199,7 @@ void BassLong(Song& s, int bar, int volume, bool glide = false) {
   s.Play(at, kChBass, BassPitch(ChordAt(bar)), kBass, volume);
   if (glide) {
     s.Cell(at, kChBass).instrument = 0;
-    s.Effect(at, kChBass, 'G', 0x10);
+    s.Effect(at, kChBass, 'G', 0x10);  // about a row and a half for a third
   }
 }
 
@@ -213,7 +213,7 @@ void BassDrive(Song& s, int bar, int variant = 0) {
   if (variant >= 1) s.Play(Song::Row(bar, 15), kChBass, root + 7, kBass, 36);
   if (variant >= 2) {
     s.Play(Song::Row(bar, 11), kChBass, root + 12, kBass, 34);
-    s.Play(Song::Row(bar, 7), kChBass, root + 10 - (c.minor ? 0 : 1), kBass, 34);
+    s.Play(Song::Row(bar, 7), kChBass, root + 12 + c.Third(), kBass, 34);
   }
 }
 
@@ -296,8 +296,10 @@ void ChipRise(Song& s, int bar, int fromVolume, int toVolume) {
 
 // --- Lead -----------------------------------------------------------------------------------------------------
 
-constexpr uint8_t kLeadVibrato = 0x64;   // speed 6, depth 4: about 5 Hz, a quarter of a semitone
-constexpr uint8_t kLeadGlide = 0x20;     // tone portamento speed
+// Vibrato and slides move the period, so their depth in semitones grows with the pitch; these suit the lead's
+// register around A-5.
+constexpr uint8_t kLeadVibrato = 0x62;   // speed 6, depth 2: about 5 Hz
+constexpr uint8_t kLeadGlide = 0x03;     // tone portamento: a fourth in about a row and a half
 constexpr uint8_t kRestFade = 0x0A;      // volume slide down 10 a tick: gone within the row
 
 // A melody line from `bar` on. Notes are written as the tracker shows them with their length in rows:
@@ -333,7 +335,7 @@ void Melody(Song& s, int bar, const std::string& text, int volume) {
 
 // The lead's last note falls away: a portamento down over its last rows while it fades.
 void FallOff(Song& s, int bar, int fromRow, int toRow) {
-  for (int row = fromRow; row < toRow; ++row) s.Effect(Song::Row(bar, row), kChLead, 'E', 0x08);
+  for (int row = fromRow; row < toRow; ++row) s.Effect(Song::Row(bar, row), kChLead, 'E', 0x04);
 }
 
 // The melodies, one string per pattern (four bars).
@@ -435,7 +437,7 @@ S3mModule ComposeVoranthe() {
       else HatsBar(s, b, themeB || p == 6 ? Hats::kDrive : Hats::kGroove);
       if (themeB) BassRoll(s, b);
       else BassDrive(s, b, p == 3 ? 0 : (i % 2) + (p >= 5));
-      ChipArpeggio(s, b, 30, p == 5 || p == 7);
+      ChipArpeggio(s, b, 24, p == 5 || p == 7);
       PadBar(s, b, 28);
       if (lastBar && (p == 4 || p == 7)) FillBar(s, b, 12);
       if (lastBar && (p == 6 || p == 8)) FillBar(s, b, 8);
@@ -477,7 +479,7 @@ S3mModule ComposeVoranthe() {
       else HatsBar(s, b, Hats::kDrive);
       if (themeB) BassRoll(s, b);
       else BassDrive(s, b, (i % 2) + 1);
-      ChipArpeggio(s, b, 30, p % 2 == 1);
+      ChipArpeggio(s, b, 24, p % 2 == 1);
       PadBar(s, b, 28);
       if (lastBar) FillBar(s, b, p == 14 ? 8 : 12);
     }
@@ -493,7 +495,7 @@ S3mModule ComposeVoranthe() {
       if (i == 0) CrashBar(s, b, Hats::kGroove);
       else HatsBar(s, b, Hats::kGroove);
       BassDrive(s, b, 0);
-      ChipArpeggio(s, b, 28, false);
+      ChipArpeggio(s, b, 22, false);
     } else {
       BassLong(s, b, 40);
       ChipSwell(s, b, i == 2 ? 24 : 18);
@@ -504,6 +506,10 @@ S3mModule ComposeVoranthe() {
   s.Play(Song::Row(bars(15) + 2, 0), kChHats, kDrumPitch, kCrash, 50);
   Melody(s, bars(15), kOutro, 40);
   for (int row = 8; row < kBarRows; ++row) s.Effect(Song::Row(bars(15) + 3, row), kChLead, 'D', 0x01);
+  for (int row = 4; row < kBarRows; ++row) s.Effect(Song::Row(bars(15) + 3, row), kChBass, 'D', 0x01);
+  // On the return to the start the bass, the only part still holding a note that the intro does not play,
+  // is cut.
+  s.Cell(0, kChBass).note = kS3mNoteCut;
 
   // The echo: of the chip's plucked line through the intro, of the lead from its pick-up on.
   s.Echo(0, Song::Row(bars(3) - 1, 0), kChArp, kChEcho, 0.5);
