@@ -399,8 +399,8 @@ S3mModule ComposeVoranthe() {
 
   // 0-1: the intro over the captions. The pad and a plucked chip line with its echo; bass and hats in the second.
   for (int b = bars(0); b < bars(2); ++b) {
-    PadBar(s, b, 40);
-    ChipBroken(s, b, 34);
+    PadBar(s, b, 44);
+    ChipBroken(s, b, 36);
   }
   s.Effect(0, kChKick, 'A', kSpeed);  // speed and tempo again on each return to the start
   s.Effect(0, kChSnare, 'T', kTempo);
@@ -410,8 +410,8 @@ S3mModule ComposeVoranthe() {
   }
   // 2: the kick joins, the lead's pick-up over the dominant, and a roll into the main part.
   for (int b = bars(2); b < bars(3); ++b) {
-    PadBar(s, b, 38);
-    ChipBroken(s, b, 32);
+    PadBar(s, b, 42);
+    ChipBroken(s, b, 34);
     if (b < bars(3) - 1) {
       KickBar(s, b, 0, 52);
       HatsBar(s, b, Hats::kTicks);
@@ -520,7 +520,7 @@ S3mModule ComposeVoranthe() {
   m.initialSpeed = kSpeed;
   m.initialTempo = kTempo;
   m.globalVolume = 64;
-  m.masterVolume = 48;
+  m.masterVolume = 52;
   m.stereo = true;
   // Settings L1, R1, R2, L2, L3, R3, L4, R4; pans from the kick in the middle to the pad on the left and the
   // chip and the echo on the right.
