@@ -16,6 +16,6 @@ cmake --build build-sanitize
    ctest --output-on-failure -j "$jobs")
 
 if [ -x scripts/xvfb-smoke.sh ]; then
-  scripts/xvfb-smoke.sh build build/xvfb-smoke.png
+  scripts/xvfb-smoke.sh build/xvfb-smoke.png build
 fi
 echo "all tests passed"
