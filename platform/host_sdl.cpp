@@ -70,8 +70,27 @@ void SdlHost::InstallSignalHandlers() {
 }
 
 bool SdlHost::Open(std::string& error) {
+  // Only real displays: the X server or Wayland compositor named in the environment, else the
+  // console's own (KMS). SDL would otherwise fall back to drawing nowhere. An explicit
+  // SDL_VIDEODRIVER is taken as it is.
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool hasX11 = x11 && *x11, hasWayland = wayland && *wayland;
+  if (!requested || !*requested) {
+    std::string drivers;
+    if (hasX11) drivers += "x11,";
+    if (hasWayland) drivers += "wayland,";
+    drivers += "kmsdrm";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    if (requested && *requested)
+      error = std::string("cannot open a window: ") + SDL_GetError();
+    else if (!hasX11 && !hasWayland)
+      error = "cannot open a window: no display (DISPLAY is not set)";
+    else
+      error = std::string("cannot open a window: cannot connect to the display ") + (hasX11 ? x11 : wayland);
     return false;
   }
   int width, height;
