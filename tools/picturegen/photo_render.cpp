@@ -163,6 +163,31 @@ struct Marcher {
     return Clamp(1.0f - 2.5f * occ / settings.aoRadius, 0.0f, 1.0f);
   }
 
+  // Light scattered towards the camera by the smoke in the lamps' beams, up to distance far.
+  float Haze(Vec3 ro, Vec3 rd, float far, const std::vector<Light>& lights) const {
+    far = std::min(far, settings.hazeFar);
+    const int steps = 40;
+    float step = far / steps;
+    float jitter = Hash3(static_cast<int>(rd.x * 91331.0f), static_cast<int>(rd.y * 77713.0f), 5);
+    float sum = 0;
+    for (int i = 0; i < steps; ++i) {
+      Vec3 pt = ro + rd * ((i + jitter) * step);
+      for (const Light& lamp : lights) {
+        if (lamp.beam <= 0 || lamp.directional) continue;
+        Vec3 to = lamp.position - pt;
+        float dist2 = std::max(Dot(to, to), 0.01f);
+        float strength = lamp.beam * lamp.intensity;
+        if (lamp.range > 0) strength *= lamp.range * lamp.range / dist2;
+        if (lamp.spotOuter != 0.0f || lamp.spotInner != 0.0f) {
+          float c = Dot(to * (-1.0f / std::sqrt(dist2)), Normalize(lamp.spotAxis));
+          strength *= SmoothStep(lamp.spotOuter, lamp.spotInner, c);
+        }
+        sum += strength;
+      }
+    }
+    return sum * step * settings.haze;
+  }
+
   // Radiance and distance along one camera ray.
   void Trace(Vec3 ro, Vec3 rd, float pixelAngle, const std::vector<Light>& lights, float& light,
              float& depth) const {
@@ -178,8 +203,9 @@ struct Marcher {
       t += d * settings.stepScale;
       if (t > settings.maxDistance) break;
     }
+    float smoke = settings.haze > 0 ? Haze(ro, rd, hit ? t : settings.hazeFar, lights) : 0.0f;
     if (!hit) {
-      light = scene.Background(ro, rd);
+      light = scene.Background(ro, rd) + smoke;
       depth = settings.maxDistance;
       return;
     }
@@ -233,7 +259,7 @@ struct Marcher {
     }
     float sky = 0.6f + 0.4f * n.y;
     sum += settings.ambient * s.albedo * ao * sky;
-    light = sum * s.occlusion * (0.5f + 0.5f * ao);
+    light = sum * s.occlusion * (0.5f + 0.5f * ao) + smoke;
     depth = t;
   }
 };
@@ -399,10 +425,15 @@ void SetGreyRamp(Image& image) {
   for (int i = 0; i < 256; ++i) image.SetEntry(i, i, i, i);
 }
 
-void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, uint8_t colour) {
-  int span = x2 - x1 + 1;
+int SpreadGap(std::string_view text, int span) {
   int gap = 0;
   while (TextWidth(text, 1, gap + 1) <= span) ++gap;
+  return gap;
+}
+
+void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, uint8_t colour) {
+  int span = x2 - x1 + 1;
+  int gap = SpreadGap(text, span);
   int width = TextWidth(text, 1, gap);
   DrawText(image, x1 + (span - width) / 2, y, text, colour, 1, gap);
 }

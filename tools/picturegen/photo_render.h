@@ -93,6 +93,7 @@ struct Light {
   float spotInner = 0.0f;     // cosines of the cone's fully lit and dark edges
   float spotOuter = 0.0f;
   float range = 0.0f;         // for point lamps: distance at which intensity is as given
+  float beam = 0.0f;          // how brightly the lamp's beam shows in haze (point lamps)
 };
 
 struct Camera {
@@ -112,6 +113,8 @@ struct RenderSettings {
   float shadowStart = 0.01f;
   float aoRadius = 0.1f;      // reach of the ambient occlusion, in scene units
   float ambient = 0.1f;       // light from the room, scaled by occlusion
+  float haze = 0.0f;          // density of the smoke that shows the lamps' beams
+  float hazeFar = 0.0f;       // how far along a ray the smoke is gathered
 };
 
 // A developed but not yet printed exposure: linear luminance and distance per pixel.
@@ -152,5 +155,7 @@ void PrintFilm(Image& image, const Film& film, int x, int y, const PrintSettings
 
 // Entry i of the palette becomes grey i.
 void SetGreyRamp(Image& image);
+// The largest extra gap between letters with which text still fits in span columns.
+int SpreadGap(std::string_view text, int span);
 // A line of lettering spread to span columns x1..x2 as nearly as it can, within them.
 void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, uint8_t colour);

@@ -1,0 +1,125 @@
+// The close-up: a man's face turned to one side, lit hard from the front and side, on a
+// dark backdrop, with his name below.
+#include "tools/picturegen/photo_head.h"
+#include "tools/picturegen/pictures.h"
+
+namespace {
+
+// The photograph's rectangle.
+constexpr int kLeft = 16, kTop = 89, kRight = 155, kBottom = 174;
+
+constexpr int kJacket = kFirstSceneMaterial;
+constexpr int kCollar = kFirstSceneMaterial + 1;
+
+class CloseUpScene : public PhotoScene {
+ public:
+  CloseUpScene() {
+    face_.hair = HairStyle::kShortParted;
+    face_.hairTone = 0.09f;
+    face_.skinTone = 0.5f;
+    face_.jawWidth = 1.05f;
+    face_.chin = 1.1f;
+    face_.brow = 1.15f;
+    face_.noseLength = 1.05f;
+    face_.noseWidth = 1.05f;
+    face_.lips = 0.85f;
+    face_.gaze = Vec3{-0.35f, 0.0f, 1.0f};
+    face_.smile = 0.1f;
+    pose_.position = Vec3{0.3f, 0.0f, 0.0f};
+    pose_.yaw = -0.5f;
+    pose_.pitch = 0.08f;
+    pose_.roll = 0.05f;
+  }
+
+  float Distance(Vec3 p, int& material) const override {
+    float d = PosedHeadDistance(face_, pose_, p, material);
+    if (p.y > -0.6f) return d;
+    // Collar and the shoulders of a dark jacket at the bottom edge.
+    Vec3 q = HeadLocal(pose_, p);
+    float collar = SdRoundCone(q, Vec3{0, -0.75f, -0.12f}, Vec3{0, -1.2f, -0.1f}, 0.29f, 0.36f);
+    collar = SmoothMax(collar, -(q.y + 0.72f), 0.02f);
+    float jacket = SdEllipsoid(q - Vec3{0.0f, -1.55f, -0.15f}, Vec3{1.3f, 0.6f, 0.5f});
+    jacket = SmoothMax(jacket, -SdEllipsoid(q - Vec3{0, -1.0f, 0.4f}, Vec3{0.24f, 0.5f, 0.5f}), 0.03f);
+    if (collar < d) {
+      d = collar;
+      material = kCollar;
+    }
+    if (jacket < d) {
+      d = jacket;
+      material = kJacket;
+    }
+    return d;
+  }
+
+  Surface Look(int material, Vec3 p, Vec3 n) const override {
+    Surface s;
+    if (material == kJacket) {
+      s.albedo = 0.06f;
+      s.sheen = 0.2f;
+      return s;
+    }
+    if (material == kCollar) {
+      s.albedo = 0.8f;
+      s.wrap = 0.3f;
+      return s;
+    }
+    return PosedHeadLook(face_, pose_, material, p, n);
+  }
+
+  float Background(Vec3 origin, Vec3 dir) const override {
+    float t = (-5.0f - origin.z) / dir.z;
+    Vec3 q = origin + dir * t;
+    float glow = std::exp(-((q.x - 1.2f) * (q.x - 1.2f) + (q.y - 0.2f) * (q.y - 0.2f)) / 2.5f);
+    float mottle = Fbm(Vec3{q.x * 0.8f, q.y * 0.8f, 7.0f}, 3);
+    return 0.02f + 0.09f * glow * (1.0f + 0.3f * mottle);
+  }
+
+ private:
+  HeadShape face_;
+  HeadPose pose_;
+};
+
+}  // namespace
+
+Image DrawCloseUpPicture() {
+  Image image;
+  SetGreyRamp(image);
+  CloseUpScene scene;
+  Camera camera;
+  camera.eye = Vec3{0.0f, 0.0f, 9.0f};
+  camera.target = Vec3{0.0f, -0.1f, 0.0f};
+  camera.fovDegrees = 8.6f;
+  std::vector<Light> lights;
+  Light key;  // a hard lamp high at the right, in front of his face
+  key.position = Vec3{-1.0f, 0.45f, 0.15f};
+  key.intensity = 2.6f;
+  key.softness = 14.0f;
+  lights.push_back(key);
+  Light fill;
+  fill.position = Vec3{0.6f, 0.0f, 0.8f};
+  fill.intensity = 0.25f;
+  fill.shadows = false;
+  lights.push_back(fill);
+  Light rim;
+  rim.position = Vec3{0.9f, 0.5f, -0.6f};
+  rim.intensity = 1.0f;
+  rim.softness = 16.0f;
+  lights.push_back(rim);
+  RenderSettings settings;
+  settings.supersample = 3;
+  settings.maxDistance = 20.0f;
+  settings.aoRadius = 0.08f;
+  settings.shadowStep = 0.03f;
+  settings.ambient = 0.07f;
+  Film film = RenderPhoto(scene, camera, lights, kRight - kLeft + 1, kBottom - kTop + 1, settings);
+  ApplyVignette(film, 0.4f);
+  ApplySoften(film, 0.2f);
+  PrintSettings print;
+  print.exposure = 0.5f;
+  print.contrast = 1.2f;
+  print.grain = 0.03f;
+  print.seed = 47;
+  PrintFilm(image, film, kLeft, kTop, print);
+  DrawSpreadText(image, 10, 161, 178, "HALVARD", 255);
+  return image;
+}
