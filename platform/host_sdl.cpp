@@ -129,8 +129,18 @@ bool SdlHost::Open(std::string& error) {
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   SDL_StartTextInput();
-  // The sound system: any driver SDL can start counts, its dummy driver too.
-  audioReady_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // The sound output: SDL's audio starts and its default device opens (SDL's dummy driver
+  // counts). A machine without one plays no sound rather than failing to open a card.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec probe{};
+    probe.freq = 44100;
+    probe.format = AUDIO_S16LSB;
+    probe.channels = 2;
+    probe.samples = 1024;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, 0);
+    if (device != 0) SDL_CloseAudioDevice(device);
+    audioReady_ = device != 0;
+  }
   return true;
 }
 
@@ -144,9 +154,11 @@ void SdlHost::CloseWindow() {
   DestroyTextures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
+  if (!window_) return;
+  SDL_DestroyWindow(window_);
   window_ = nullptr;
   // Let the window system see it go before the text is written.
+  SettleWindowSystem();
   SDL_PumpEvents();
 }
 
@@ -292,15 +304,17 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
   const SDL_Keysym& key = event.key.keysym;
   const int code = key.scancode;
   const uint8_t scan = window::PcScanCode(code);
-  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
-  const bool alt = (key.mod & KMOD_ALT) != 0;
+  // Right Alt may be AltGr, which types characters of its own (and comes as Ctrl+Alt on some
+  // systems): only the left Alt is Alt here, and Ctrl is no Ctrl together with it.
+  const bool alt = (key.mod & KMOD_LALT) != 0;
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_RALT) == 0;
   textScanCode_ = scan;
   dropText_ = true;
-  if (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
+  if ((key.mod & KMOD_ALT) != 0 && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
     if (!event.key.repeat) ToggleFullScreen();
     return;
   }
-  if (key.sym == SDLK_PAUSE || (ctrl && key.sym == SDLK_c)) {
+  if (key.sym == SDLK_PAUSE || ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c)) {
     PushKey(KeyPress{0, 0, true});
     return;
   }

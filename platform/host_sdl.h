@@ -143,6 +143,9 @@ inline std::vector<char32_t> DecodeUtf8(const char* text) {
 // window stop being fatal, and IsWindowDestroyed recognises the window system's report.
 void WatchForLostWindow(SDL_Window* window);
 bool IsWindowDestroyed(const SDL_Event& event);
+// Takes in the window system's answers to the requests made so far (after the window is
+// destroyed, while the errors about it are still harmless).
+void SettleWindowSystem();
 
 class SdlHost : public Host {
  public:

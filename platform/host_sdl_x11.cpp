@@ -19,6 +19,10 @@ namespace {
 std::atomic<bool> x11WindowGone{false};
 // Xlib's handler before ours: by default it ends the process.
 XErrorHandler previousXErrorHandler = nullptr;
+// The connection to the X server, and Xlib's XSync, to take in its answers while our handler
+// is still the one in place (SDL puts the previous one back when it shuts down).
+Display* x11Display = nullptr;
+int (*x11Sync)(Display*, Bool) = nullptr;
 
 // Requests about a window that has gone fail; that is no reason to end without the clean
 // shutdown, and once it has gone no error is.
@@ -40,6 +44,8 @@ void WatchForLostWindow(SDL_Window* window) {
   auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
   if (!setHandler) return;
   x11Window = info.info.x11.window;
+  x11Display = info.info.x11.display;
+  x11Sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(xlib, "XSync"));
   previousXErrorHandler = setHandler(OnXError);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -52,9 +58,14 @@ bool IsWindowDestroyed(const SDL_Event& event) {
   return true;
 }
 
+void SettleWindowSystem() {
+  if (x11Display && x11Sync) x11Sync(x11Display, False);
+}
+
 #else
 
 void WatchForLostWindow(SDL_Window*) {}
 bool IsWindowDestroyed(const SDL_Event&) { return false; }
+void SettleWindowSystem() {}
 
 #endif
