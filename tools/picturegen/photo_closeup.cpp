@@ -15,20 +15,22 @@ class CloseUpScene : public PhotoScene {
  public:
   CloseUpScene() {
     face_.hair = HairStyle::kShortParted;
-    face_.hairTone = 0.09f;
-    face_.skinTone = 0.5f;
+    face_.hairTone = 0.07f;
+    face_.skinTone = 0.45f;
     face_.jawWidth = 1.05f;
     face_.chin = 1.1f;
     face_.brow = 1.15f;
     face_.noseLength = 1.05f;
     face_.noseWidth = 1.05f;
     face_.lips = 0.85f;
-    face_.gaze = Vec3{-0.35f, 0.0f, 1.0f};
+    face_.gaze = Vec3{0.25f, 0.02f, 1.0f};
     face_.smile = 0.1f;
-    pose_.position = Vec3{0.3f, 0.0f, 0.0f};
-    pose_.yaw = -0.5f;
-    pose_.pitch = 0.08f;
-    pose_.roll = 0.05f;
+    face_.moustache = 1.0f;
+    face_.stubble = 1.0f;
+    pose_.position = Vec3{0.12f, 0.0f, 0.0f};
+    pose_.yaw = -0.28f;
+    pose_.pitch = 0.05f;
+    pose_.roll = 0.04f;
   }
 
   float Distance(Vec3 p, int& material) const override {
@@ -87,17 +89,17 @@ Image DrawCloseUpPicture() {
   CloseUpScene scene;
   Camera camera;
   camera.eye = Vec3{0.0f, 0.0f, 9.0f};
-  camera.target = Vec3{0.0f, -0.1f, 0.0f};
-  camera.fovDegrees = 8.6f;
+  camera.target = Vec3{0.0f, -0.08f, 0.0f};
+  camera.fovDegrees = 8.9f;
   std::vector<Light> lights;
   Light key;  // a hard lamp high at the right, in front of his face
-  key.position = Vec3{-1.0f, 0.45f, 0.15f};
+  key.position = Vec3{-0.75f, 0.6f, 0.45f};
   key.intensity = 2.6f;
-  key.softness = 14.0f;
+  key.softness = 6.0f;
   lights.push_back(key);
   Light fill;
   fill.position = Vec3{0.6f, 0.0f, 0.8f};
-  fill.intensity = 0.25f;
+  fill.intensity = 0.4f;
   fill.shadows = false;
   lights.push_back(fill);
   Light rim;

@@ -137,7 +137,7 @@ float SkinDistance(const HeadShape& s, Vec3 p) {
   ear = SmoothMin(ear, SdEllipsoid(e - Vec3{0.0f, -0.135f, 0.01f}, Vec3{0.028f, 0.045f, 0.04f}), 0.03f);
   d = SmoothMin(d, ear, 0.03f);
   // Neck.
-  float nr = woman ? 0.205f : 0.26f;
+  float nr = woman ? 0.185f : 0.26f;
   float neck = SdRoundCone(p, Vec3{0, -0.30f, -0.17f}, Vec3{0, -0.35f - 1.05f * s.neckLength, -0.10f},
                            nr, nr * 1.12f);
   d = SmoothMin(d, neck, 0.14f);
@@ -195,10 +195,13 @@ float ShortDistance(const HeadShape& s, Vec3 p) {
     cap = SmoothMin(cap, SdEllipsoid(p - Vec3{0.06f, 0.52f, 0.15f}, Vec3{0.30f, 0.11f, 0.25f}), 0.1f);
     cap = Cut(cap, SdCapsule(p, Vec3{-0.17f, 0.62f, 0.25f}, Vec3{-0.2f, 0.6f, -0.3f}, 0.008f), 0.02f);
   }
-  // Opened at the face, above the ears and at the nape.
-  float window = SdEllipsoid(p - Vec3{0.0f, -0.30f, 0.38f}, Vec3{0.385f, 0.735f, 0.52f});
-  cap = Cut(cap, window, 0.03f);
+  // Opened at the face: a hairline nearly straight across, set back at the temples, coming
+  // down to the sideburns in front of the ears.
   Vec3 m{std::fabs(p.x), p.y, p.z};
+  float hairline = 0.42f + 0.05f * SmoothStep(0.08f, 0.24f, m.x) - 0.5f * SmoothStep(0.30f, 0.40f, m.x);
+  float window = std::max(p.y - hairline, -0.02f - p.z);
+  cap = Cut(cap, window, 0.03f);
+  cap += thick * 0.7f * (1.0f - SmoothStep(0.0f, 0.08f, window));  // thinner at the hairline
   cap = Cut(cap, SdEllipsoid(m - Vec3{0.42f, -0.10f, -0.04f}, Vec3{0.14f, 0.19f, 0.14f}), 0.04f);
   cap = Cut(cap, p.y + 0.30f - 0.35f * std::max(p.z + 0.2f, 0.0f), 0.04f);
   // Combed strands.
@@ -278,8 +281,8 @@ float BrowAmount(const HeadShape& s, Vec3 p) {
   float arch = s.feminine ? 0.055f : 0.03f;
   float centre = 0.092f + arch * std::sin(3.14159f * Clamp(u, 0.0f, 1.0f) * 0.8f) -
                  (s.feminine ? 0.02f : 0.005f) * u * u + s.browLift * (1.0f - u) * 0.03f;
-  float half = (s.feminine ? 0.019f : 0.028f) * (1.0f - 0.55f * u * u) + 0.004f;
-  float across = 1.0f - SmoothStep(half * 0.6f, half, std::fabs(p.y - centre));
+  float half = (s.feminine ? 0.023f : 0.028f) * (1.0f - 0.55f * u * u) + 0.004f;
+  float across = 1.0f - SmoothStep(half * 0.75f, half * 1.1f, std::fabs(p.y - centre));
   float along = SmoothStep(-0.1f, 0.05f, u) * (1.0f - SmoothStep(0.9f, 1.05f, u));
   float hairs = 0.88f + 0.12f * ValueNoise(Vec3{ax * 400.0f + p.y * 200.0f, p.y * 60.0f, 1.0f});
   return across * along * hairs;
@@ -353,12 +356,12 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
       out.albedo = 0.03f;
       break;
     default: {
-      float tone = s.skinTone * (1.0f + 0.05f * Fbm(p * 9.0f, 2));
+      float tone = s.skinTone * (1.0f + 0.05f * Fbm(p * 9.0f, 2) + 0.04f * ValueNoise(p * 70.0f));
       out.albedo = tone;
-      out.specular = 0.10f;
-      out.shininess = 14.0f;
+      out.specular = s.feminine ? 0.10f : 0.16f;
+      out.shininess = s.feminine ? 14.0f : 22.0f;
       out.wrap = 0.22f;
-      out.sheen = s.feminine ? 0.14f : 0.08f;
+      out.sheen = s.feminine ? 0.08f : 0.05f;
       float lips = LipsAmount(s, p);
       bool onLips = lips > 0.5f;
       if (lips > 0) {
@@ -372,7 +375,9 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
                         (1.0f - SmoothStep(0.10f, 0.135f, ax)) * SmoothStep(0.36f, 0.42f, p.z);
       out.albedo = Mix(out.albedo, 0.04f, mouthLine * 0.8f);
       float brow = BrowAmount(s, p);
-      out.albedo = Mix(out.albedo, s.hairTone * (s.feminine ? 0.5f : 0.8f), brow * 0.95f);
+      out.albedo = Mix(out.albedo, s.hairTone * 0.5f, brow);
+      out.sheen *= 1.0f - brow;
+      out.specular *= 1.0f - 0.7f * brow;
       // The lash line along the upper lid, and a shadow of lid paint above it.
       Vec3 q = EyeSpace(p);
       float u = q.x / kEyeHalfWidth;
@@ -390,6 +395,13 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
           out.albedo *= 1.0f - 0.25f * lid;
         }
       }
+      if (s.moustache > 0 && !onLips) {
+        float top = -0.258f - 0.25f * ax * ax / 0.16f, bottom = MouthLineY(s, p.x) + 0.022f - 0.02f * ax / 0.16f;
+        float m = SmoothStep(0.0f, 0.008f, top - p.y) * SmoothStep(0.0f, 0.008f, p.y - bottom) *
+                  (1.0f - SmoothStep(0.13f, 0.165f, ax + 0.2f * (top - p.y))) * SmoothStep(0.38f, 0.44f, p.z);
+        float hairs = 0.8f + 0.2f * ValueNoise(Vec3{p.x * 300.0f, p.y * 60.0f, 3.0f});
+        out.albedo = Mix(out.albedo, s.hairTone * hairs, m * s.moustache);
+      }
       if (!s.feminine) {
         // Beard shadow on the jaw, chin and upper lip.
         float beard = SmoothStep(-0.27f, -0.36f, p.y) * SmoothStep(0.0f, 0.2f, p.z);
@@ -399,7 +411,7 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
         if (!onLips) {
           float stubble = 0.5f + 0.5f * Hash3(static_cast<int>(p.x * 500), static_cast<int>(p.y * 500),
                                               static_cast<int>(p.z * 500));
-          out.albedo *= 1.0f - beard * (0.12f + 0.08f * stubble);
+          out.albedo *= 1.0f - beard * (0.14f + 0.1f * stubble) * (0.5f + s.stubble);
         }
       }
       break;

@@ -41,6 +41,8 @@ struct HeadShape {
   float hairTone = 0.15f;    // albedo of the hair
   float skinTone = 0.55f;    // albedo of the skin
   float neckLength = 1.0f;
+  float moustache = 0.0f;    // 0 none .. 1 full
+  float stubble = 0.5f;      // darkness of the beard shadow (men)
 };
 
 // Position of the head in a scene: world = position + scale * Ry(yaw) Rx(pitch) Rz(roll) local.

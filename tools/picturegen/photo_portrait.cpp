@@ -19,7 +19,8 @@ class PortraitScene : public PhotoScene {
     face_.lips = 1.05f;
     face_.jawWidth = 0.95f;
     face_.chin = 0.95f;
-    face_.noseWidth = 0.9f;
+    face_.noseWidth = 0.8f;
+    face_.noseLength = 0.95f;
     face_.gaze = Vec3{-0.12f, 0.02f, 1.0f};
     face_.smile = 0.25f;
     pose_.position = Vec3{0, 0, 0};
@@ -83,7 +84,7 @@ Image DrawPortraitPicture() {
   lights.push_back(key);
   Light fill;  // a reflector low at the front
   fill.position = Vec3{0.6f, -0.1f, 0.8f};
-  fill.intensity = 0.22f;
+  fill.intensity = 0.15f;
   fill.shadows = false;
   lights.push_back(fill);
   Light rim;  // the hair light behind and above
@@ -102,8 +103,8 @@ Image DrawPortraitPicture() {
   ApplyVignette(film, 0.35f);
   ApplySoften(film, 0.3f);
   PrintSettings print;
-  print.exposure = 0.45f;
-  print.contrast = 1.15f;
+  print.exposure = 0.32f;
+  print.contrast = 1.3f;
   print.grain = 0.025f;
   print.seed = 31;
   print.maxIndex = 197;
