@@ -35,13 +35,13 @@ class CloseUpScene : public PhotoScene {
 
   float Distance(Vec3 p, int& material) const override {
     float d = PosedHeadDistance(face_, pose_, p, material);
-    if (p.y > -0.6f) return d;
+    if (p.y > -0.55f) return d;
     // Collar and the shoulders of a dark jacket at the bottom edge.
     Vec3 q = HeadLocal(pose_, p);
-    float collar = SdRoundCone(q, Vec3{0, -0.75f, -0.12f}, Vec3{0, -1.2f, -0.1f}, 0.29f, 0.36f);
-    collar = SmoothMax(collar, -(q.y + 0.72f), 0.02f);
-    float jacket = SdEllipsoid(q - Vec3{0.0f, -1.55f, -0.15f}, Vec3{1.3f, 0.6f, 0.5f});
-    jacket = SmoothMax(jacket, -SdEllipsoid(q - Vec3{0, -1.0f, 0.4f}, Vec3{0.24f, 0.5f, 0.5f}), 0.03f);
+    float collar = SdRoundCone(q, Vec3{0, -0.7f, -0.13f}, Vec3{0, -1.3f, -0.1f}, 0.31f, 0.36f);
+    collar = SmoothMax(collar, q.y + 0.74f - 0.12f * std::max(q.z, 0.0f), 0.02f);
+    float jacket = SdEllipsoid(q - Vec3{0.0f, -1.4f, -0.15f}, Vec3{1.55f, 0.52f, 0.55f});
+    jacket = SmoothMax(jacket, -SdEllipsoid(q - Vec3{0, -0.95f, 0.45f}, Vec3{0.22f, 0.45f, 0.5f}), 0.03f);
     if (collar < d) {
       d = collar;
       material = kCollar;
@@ -71,9 +71,9 @@ class CloseUpScene : public PhotoScene {
   float Background(Vec3 origin, Vec3 dir) const override {
     float t = (-5.0f - origin.z) / dir.z;
     Vec3 q = origin + dir * t;
-    float glow = std::exp(-((q.x - 1.2f) * (q.x - 1.2f) + (q.y - 0.2f) * (q.y - 0.2f)) / 2.5f);
+    float glow = std::exp(-((q.x - 1.0f) * (q.x - 1.0f) + (q.y - 0.2f) * (q.y - 0.2f)) / 3.0f);
     float mottle = Fbm(Vec3{q.x * 0.8f, q.y * 0.8f, 7.0f}, 3);
-    return 0.02f + 0.09f * glow * (1.0f + 0.3f * mottle);
+    return 0.03f + 0.16f * glow * (1.0f + 0.3f * mottle);
   }
 
  private:
@@ -89,8 +89,8 @@ Image DrawCloseUpPicture() {
   CloseUpScene scene;
   Camera camera;
   camera.eye = Vec3{0.0f, 0.0f, 9.0f};
-  camera.target = Vec3{0.0f, -0.08f, 0.0f};
-  camera.fovDegrees = 8.9f;
+  camera.target = Vec3{0.0f, -0.3f, 0.0f};
+  camera.fovDegrees = 10.5f;
   std::vector<Light> lights;
   Light key;  // a hard lamp high at the right, in front of his face
   key.position = Vec3{-0.75f, 0.6f, 0.45f};
@@ -117,7 +117,7 @@ Image DrawCloseUpPicture() {
   ApplyVignette(film, 0.4f);
   ApplySoften(film, 0.2f);
   PrintSettings print;
-  print.exposure = 0.5f;
+  print.exposure = 0.42f;
   print.contrast = 1.2f;
   print.grain = 0.03f;
   print.seed = 47;

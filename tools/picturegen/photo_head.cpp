@@ -201,7 +201,8 @@ float ShortDistance(const HeadShape& s, Vec3 p) {
   float hairline = 0.42f + 0.05f * SmoothStep(0.08f, 0.24f, m.x) - 0.5f * SmoothStep(0.30f, 0.40f, m.x);
   float window = std::max(p.y - hairline, -0.02f - p.z);
   cap = Cut(cap, window, 0.03f);
-  cap += thick * 0.7f * (1.0f - SmoothStep(0.0f, 0.08f, window));  // thinner at the hairline
+  cap += thick * 0.7f * (1.0f - SmoothStep(0.0f, 0.12f, window));  // thinner at the hairline
+  cap += thick * 0.5f * (1.0f - SmoothStep(0.0f, 0.35f, p.y));       // and close at the sides
   cap = Cut(cap, SdEllipsoid(m - Vec3{0.42f, -0.10f, -0.04f}, Vec3{0.14f, 0.19f, 0.14f}), 0.04f);
   cap = Cut(cap, p.y + 0.30f - 0.35f * std::max(p.z + 0.2f, 0.0f), 0.04f);
   // Combed strands.
