@@ -69,6 +69,8 @@ uint16_t DeviceInit(SoundDevice& device, uint16_t mixRate, uint16_t outputMode) 
     return errHardwareFailure;
   }
   kit.audioOpen = true;
+  // The host may be pulling the stream already.
+  KitAudioLock lock(kit);
   kit.activeDevice = &device;
   return errOK;
 }

@@ -78,7 +78,11 @@ constexpr int kModulePlayers = 2;
 // The player table, in the order in which the players are tried: S3M, then MOD.
 extern const std::array<ModulePlayer, kModulePlayers> ModulePlayerTable;
 
-// The kit's options, read while modules load and play.
+// The kit's options, read while modules load and play. libopenmpt has no switch for any of
+// them: it always obeys the panning commands and takes MOD set-speed values above 32 as the
+// tempo (as kitPanning 1 and kitBpmTempo 1 ask), has no hardware voices to spend on surround,
+// and reads a module's format from the file itself; the PC has no EMS. The kit keeps them as
+// its callers set them.
 struct KitOptions {
   uint16_t kitBpmTempo = 1;    // MOD set-speed values above 32 set the tempo
   uint16_t kitPanning = 1;     // the modules' panning commands are obeyed

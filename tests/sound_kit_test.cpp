@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/soundkit.h"
+#include "sound/music.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"
 #include "tools/compose/modules.h"
@@ -357,4 +361,75 @@ TEST(SoundKitShutdown, StopsTheOutputAndGivesBackItsMemory) {
   EXPECT_EQ(t.pc.heap.used, heapBefore);
   SoundKitShutdown(t.pc);  // again: nothing left to do
   EXPECT_TRUE(SoundKitOf(t.pc).modules.empty());
+}
+
+namespace {
+
+// A host whose audio output pulls the stream on a thread of its own while holding its
+// lock, as SDL's audio thread does.
+class ThreadedAudioHost : public HeadlessHost {
+ public:
+  ~ThreadedAudioHost() override { CloseAudio(); }
+  bool OpenAudio(const AudioFormat& format, AudioSource* source) override {
+    CloseAudio();
+    frameBytes_ = size_t(format.channels * format.bits / 8);
+    source_ = source;
+    running_ = true;
+    thread_ = std::thread([this] {
+      std::vector<uint8_t> buffer(512 * frameBytes_);
+      while (running_) {
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        if (!source_) break;
+        source_->Render(buffer.data(), 512);
+        framesPulled += 512;
+        for (uint8_t b : buffer) heard = heard || b != 0;
+      }
+    });
+    return true;
+  }
+  void CloseAudio() override {
+    {
+      std::lock_guard<std::recursive_mutex> lock(lock_);
+      running_ = false;
+      source_ = nullptr;
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+  void LockAudio() override { lock_.lock(); }
+  void UnlockAudio() override { lock_.unlock(); }
+
+  std::atomic<uint64_t> framesPulled{0};
+  std::atomic<bool> heard{false};
+
+ private:
+  std::recursive_mutex lock_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  AudioSource* source_ = nullptr;
+  size_t frameBytes_ = 4;
+};
+
+}  // namespace
+
+// The whole service path while the stream is pulled from another thread: the foreground's
+// changes to the player hold the pulling off, and closing stops it.
+TEST(SoundKitShutdown, TheStreamMayBePulledFromItsOwnThread) {
+  ThreadedAudioHost host;
+  Pc pc(host);
+  PcScope scope(pc);
+  TypeKeys(host, "6");
+  const std::string path = ModuleFileWith("kit-thread", BuildTestS3m());
+  SoundDefaults();
+  SoundOptions();
+  SoundInit();
+  ModuleHandle module = PlayModule(path);
+  const uint64_t started = host.framesPulled;
+  while (host.framesPulled < started + 44100) std::this_thread::yield();
+  StopModule(module);
+  SoundClose();
+  EXPECT_TRUE(host.heard);
+  const uint64_t pulled = host.framesPulled;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(host.framesPulled, pulled);
+  SoundKitShutdown(pc);
 }
