@@ -75,13 +75,14 @@ class CostumeScene : public PhotoScene {
       bool gloved = Dot(p - gloveTop, elbow - shoulder) > 0.0f;
       take(upper, gloved ? kGlove : kBody);
       float fore = Limb(p, elbow, wrist, 0.19f, 0.14f);
-      fore += Folds(p, Normalize(wrist - elbow), 0.18f, 0.012f, side * 4.0f);
+      if (fore < 0.1f) fore += Folds(p, Normalize(wrist - elbow), 0.18f, 0.012f, side * 4.0f);
       take(fore, kGlove);
       Vec3 forward = Normalize(Vec3{-side * 1.0f, -0.35f, 0.25f});
       take(HandDistance(p, wrist, forward, Vec3{0.0f, 0.2f, 1.0f}, 0.8f, 0.35f, side), kGlove);
     }
-    // Jewels: a necklace of two strands with a drop, bracelets.
-    for (int strand = 0; strand < 2; ++strand) {
+    // Jewels: a necklace of two strands with a drop.
+    bool nearNecklace = SdEllipsoid(p - Vec3{0.0f, 7.7f, 0.3f}, Vec3{0.8f, 0.65f, 0.5f}) < 0.1f;
+    for (int strand = 0; strand < 2 && nearNecklace; ++strand) {
       int beads = 13 + strand * 4;
       for (int i = 0; i < beads; ++i) {
         float t = -1.0f + 2.0f * i / (beads - 1);
@@ -93,6 +94,8 @@ class CostumeScene : public PhotoScene {
     take(SdEllipsoid(p - Vec3{0.0f, 7.42f, 0.5f}, Vec3{0.09f, 0.14f, 0.06f}), kJewel);
     // The headdress: a jewelled band round the brow and the fan of plumes above it.
     Vec3 h = HeadLocal(head_, p);
+    float headdress = Length(h - Vec3{0.0f, 1.2f, -0.1f});
+    if (headdress > 2.8f) return std::min(d, (headdress - 2.6f) * head_.scale);
     Vec3 b = RotateX(h - Vec3{0.0f, 0.40f, -0.08f}, -0.3f);
     float band = SdTorus(b, 0.47f, 0.055f);
     take(band * head_.scale, kBand);

@@ -146,7 +146,8 @@ struct Marcher {
       float h = Map(p + dir * t);
       res = std::min(res, k * h / t);
       if (res < 0.001f) return 0.0f;
-      t += Clamp(h * 0.9f, settings.shadowStep * 0.05f, settings.shadowStep);
+      // Small steps near surfaces (for the penumbra), long ones through empty space.
+      t += h > 3.0f * settings.shadowStep ? h * 0.9f : Clamp(h * 0.9f, settings.shadowStep * 0.05f, settings.shadowStep);
     }
     res = Clamp(res, 0.0f, 1.0f);
     return res * res * (3 - 2 * res);
@@ -285,31 +286,54 @@ Film RenderPhoto(const PhotoScene& scene, const Camera& camera, const std::vecto
   float pixelAngle = 2.0f * tanHalf / height / ss;
   Marcher marcher{scene, settings};
 
-  auto renderRows = [&](int firstRow, int step) {
+  auto trace = [&](float fx, float fy, float& l, float& d) {
+    float u = (fx / width * 2.0f - 1.0f) * tanHalf * aspect;
+    float v = (1.0f - fy / height * 2.0f) * tanHalf;
+    Vec3 rd = Normalize(forward + r2 * u + u2 * v);
+    marcher.Trace(camera.eye, rd, pixelAngle, lights, l, d);
+  };
+  auto inParallel = [](auto&& rows) {
+    int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) threads.emplace_back(rows, w, workers);
+    for (auto& t : threads) t.join();
+  };
+  // First one ray through each pixel's centre...
+  inParallel([&](int firstRow, int step) {
+    for (int py = firstRow; py < height; py += step)
+      for (int px = 0; px < width; ++px)
+        trace(px + 0.5f, py + 0.5f, film.light[py * width + px], film.depth[py * width + px]);
+  });
+  // ...then a grid of rays where the picture changes from one pixel to the next: edges,
+  // fine texture and highlights.
+  std::vector<float> refined = film.light;
+  inParallel([&](int firstRow, int step) {
     for (int py = firstRow; py < height; py += step) {
       for (int px = 0; px < width; ++px) {
-        float sum = 0;
-        float centreDepth = settings.maxDistance;
-        for (int sy = 0; sy < ss; ++sy) {
-          for (int sx = 0; sx < ss; ++sx) {
-            float u = ((px + (sx + 0.5f) / ss) / width * 2.0f - 1.0f) * tanHalf * aspect;
-            float v = (1.0f - (py + (sy + 0.5f) / ss) / height * 2.0f) * tanHalf;
-            Vec3 rd = Normalize(forward + r2 * u + u2 * v);
-            float l, d;
-            marcher.Trace(camera.eye, rd, pixelAngle, lights, l, d);
-            sum += l;
-            if (sy == ss / 2 && sx == ss / 2) centreDepth = d;
+        float own = std::sqrt(std::max(0.0f, film.light[py * width + px]));
+        float ownDepth = film.depth[py * width + px];
+        bool busy = false;
+        for (int dy = -1; dy <= 1 && !busy; ++dy)
+          for (int dx = -1; dx <= 1 && !busy; ++dx) {
+            int x = std::clamp(px + dx, 0, width - 1), y = std::clamp(py + dy, 0, height - 1);
+            float other = std::sqrt(std::max(0.0f, film.light[y * width + x]));
+            float otherDepth = film.depth[y * width + x];
+            busy = std::fabs(other - own) > 0.025f ||
+                   std::fabs(otherDepth - ownDepth) > 0.02f * std::min(otherDepth, ownDepth);
           }
-        }
-        film.light[py * width + px] = sum / (ss * ss);
-        film.depth[py * width + px] = centreDepth;
+        if (!busy || ss == 1) continue;
+        float sum = 0;
+        for (int sy = 0; sy < ss; ++sy)
+          for (int sx = 0; sx < ss; ++sx) {
+            float l, d;
+            trace(px + (sx + 0.5f) / ss, py + (sy + 0.5f) / ss, l, d);
+            sum += l;
+          }
+        refined[py * width + px] = sum / (ss * ss);
       }
     }
-  };
-  int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-  std::vector<std::thread> threads;
-  for (int w = 0; w < workers; ++w) threads.emplace_back(renderRows, w, workers);
-  for (auto& t : threads) t.join();
+  });
+  film.light = refined;
   return film;
 }
 

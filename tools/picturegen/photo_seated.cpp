@@ -73,7 +73,7 @@ class SeatedScene : public PhotoScene {
       float thigh = Limb(q, hip, knee, 0.46f, 0.33f);
       float shin = Limb(q, knee, ankle, 0.31f, 0.23f);
       float leg = SmoothMin(thigh, shin, 0.1f);
-      leg += Folds(q, Normalize(Vec3{0.0f, 0.3f, 1.0f}), 0.35f, 0.03f, side * 3.0f);
+      if (leg < 0.15f) leg += Folds(q, Normalize(Vec3{0.0f, 0.3f, 1.0f}), 0.35f, 0.03f, side * 3.0f);
       legs = std::min(legs, leg);
       // Shoes.
       float shoe = SdEllipsoid(q - Vec3{side * 0.68f, 0.2f, 3.2f}, Vec3{0.25f, 0.2f, 0.58f});
@@ -89,7 +89,7 @@ class SeatedScene : public PhotoScene {
       float upper = Limb(q, shoulder, elbow, 0.37f, 0.31f);
       float fore = Limb(q, elbow, wrist, 0.31f, 0.25f);
       float sleeve = SmoothMin(upper, fore, 0.08f);
-      sleeve += Folds(q, Normalize(elbow - shoulder), 0.3f, 0.025f, side * 7.0f);
+      if (sleeve < 0.15f) sleeve += Folds(q, Normalize(elbow - shoulder), 0.3f, 0.025f, side * 7.0f);
       take(sleeve, kSuit);
       Vec3 along = Normalize(wrist - elbow);
       Vec3 cuffEnd = wrist + along * 0.08f;

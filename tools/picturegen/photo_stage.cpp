@@ -153,7 +153,7 @@ class StageScene : public PhotoScene {
     for (float side : {-1.0f, 1.0f}) {
       Vec3 hip{side * 0.5f, 5.3f, 0.0f}, knee{side * 0.56f, 2.9f, 0.12f}, ankle{side * 0.58f, 0.4f, 0.0f};
       float leg = SmoothMin(Limb(q, hip, knee, 0.48f, 0.34f), Limb(q, knee, ankle, 0.33f, 0.24f), 0.1f);
-      leg += Folds(q, Vec3{0, 1, 0}, 0.45f, 0.03f, side * 2.0f + index);
+      if (leg < 0.15f) leg += Folds(q, Vec3{0, 1, 0}, 0.45f, 0.03f, side * 2.0f + index);
       take(leg, kSuit);
     }
     for (int i = 0; i < 2; ++i) {
@@ -161,7 +161,7 @@ class StageScene : public PhotoScene {
       float upper = Limb(q, s.shoulders[i], s.elbows[i], 0.37f, 0.31f);
       float fore = Limb(q, s.elbows[i], s.wrists[i], 0.31f, 0.25f);
       float sleeve = SmoothMin(upper, fore, 0.08f);
-      sleeve += Folds(q, Normalize(s.elbows[i] - s.shoulders[i]), 0.3f, 0.025f, side * 5.0f + index);
+      if (sleeve < 0.15f) sleeve += Folds(q, Normalize(s.elbows[i] - s.shoulders[i]), 0.3f, 0.025f, side * 5.0f + index);
       take(sleeve, kSuit);
       Vec3 along = Normalize(s.wrists[i] - s.elbows[i]);
       Vec3 cuffEnd = s.wrists[i] + along * 0.08f;
