@@ -138,6 +138,6 @@ bool WriteWav(const std::string& path, const AudioFormat& format, const std::vec
   le16(uint16_t(format.bits));
   std::fwrite("data", 1, 4, f);
   le32(uint32_t(bytes.size()));
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
   return std::fclose(f) == 0;
 }
