@@ -17,7 +17,9 @@ class PortraitScene : public PhotoScene {
     face_.hairTone = 0.12f;
     face_.skinTone = 0.62f;
     face_.lips = 1.05f;
-    face_.jawWidth = 0.95f;
+    face_.jawWidth = 0.9f;
+    face_.cheeks = 0.9f;
+    face_.eyeOpen = 1.1f;
     face_.chin = 0.95f;
     face_.noseWidth = 0.8f;
     face_.noseLength = 0.95f;
