@@ -16,6 +16,7 @@
 #include "platform/host_headless.h"
 #include "platform/pc.h"
 #include "tools/recorder/capture.h"
+#include "tools/recorder/video.h"
 
 namespace {
 
@@ -31,13 +32,16 @@ struct Options {
   size_t heapBytes = 400 * 1024;
   std::map<std::string, uint16_t> faults;
   std::string exportDir;
+  VideoSettings video;     // --video, --video-size, --lossless
+  bool videoSized = false;
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: voranthe-record [--keys STR] [--frames DIR] [--scene NAME] [--text FILE]\n"
                "                       [--audio FILE] [--timeline] [--stats] [--no-audio-device]\n"
-               "                       [--heap BYTES] [--fail KITOP=CODE] [--export-pictures DIR]\n");
+               "                       [--heap BYTES] [--fail KITOP=CODE] [--export-pictures DIR]\n"
+               "                       [--video FILE.mkv|.mp4|.webm] [--video-size WxH] [--lossless]\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -89,6 +93,18 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.faults[v.substr(0, eq)] = uint16_t(code);
     } else if (arg == "--export-pictures") {
       if (!value(o.exportDir)) return false;
+    } else if (arg == "--video") {
+      if (!value(o.video.path)) return false;
+    } else if (arg == "--video-size") {
+      if (!value(v)) return false;
+      std::string error;
+      if (!ParseVideoSize(v, o.video.width, o.video.height, error)) {
+        std::fprintf(stderr, "voranthe-record: %s\n", error.c_str());
+        return false;
+      }
+      o.videoSized = true;
+    } else if (arg == "--lossless") {
+      o.video.lossless = true;
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       std::exit(0);
@@ -139,6 +155,20 @@ int main(int argc, char** argv) {
   host.SetKeys(std::move(keys));
   host.SetAudioDevice(options.audioDevice);
 
+  std::unique_ptr<VideoFile> video;
+  if (options.video.path.empty() && (options.videoSized || options.video.lossless)) {
+    std::fprintf(stderr, "voranthe-record: --video-size and --lossless need --video FILE\n");
+    return 2;
+  }
+  if (!options.video.path.empty()) {
+    video = VideoFile::Open(options.video, error);
+    if (!video) {
+      std::fprintf(stderr, "voranthe-record: %s\n", error.c_str());
+      return 2;
+    }
+    video->ShowProgress(isatty(2) != 0);
+  }
+
   FILE* table = nullptr;
   if (!options.framesDir.empty()) {
     std::error_code ec;
@@ -164,6 +194,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> lastCells;
   host.onFrame = [&](const DisplayFrame& frame) {
     ++frames;
+    if (video) video->AddFrame(frame, host);
     if (!options.scene.empty() && frame.scene != options.scene) return;
     if (table) {
       char name[32];
@@ -205,6 +236,8 @@ int main(int argc, char** argv) {
     screen = FinalScreenText(pc, isatty(1) != 0);
     peakHeap = pc.heap.peak;
   }
+  std::string videoError;
+  const bool videoWritten = !video || video->Finish(host, videoError);
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
@@ -219,6 +252,10 @@ int main(int argc, char** argv) {
     if (!host.AudioOpened()) format = AudioFormat{44100, 2, 16};
     if (!WriteWav(options.audioFile, format, host.AudioOpened() ? host.AudioBytes() : none))
       std::fprintf(stderr, "voranthe-record: cannot write %s\n", options.audioFile.c_str());
+  }
+  if (!videoWritten) {
+    std::fprintf(stderr, "voranthe-record: %s\n", videoError.c_str());
+    if (code == 0) code = 1;
   }
   if (options.timeline)
     for (const auto& entry : timeline)

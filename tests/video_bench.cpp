@@ -1,0 +1,107 @@
+// How fast the recorder writes video: the scaling of one frame, and the whole demo to MP4 at
+// 1440x1080 and 640x480 (speed = demo time / wall time; it must stay above 1 and 4).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "driver/program.h"
+#include "platform/host_headless.h"
+#include "platform/pc.h"
+#include "tools/recorder/video.h"
+
+namespace {
+
+// A raster with something on every pixel: diagonal bands of all 256 colours.
+std::vector<uint8_t> BusyRaster(int width) {
+  std::vector<uint8_t> raster(size_t(width) * 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < width; ++x) raster[size_t(y) * width + x] = uint8_t(x + y / 2);
+  return raster;
+}
+
+std::vector<uint8_t> GreyRampDac() {
+  std::vector<uint8_t> dac(768);
+  for (int i = 0; i < 768; ++i) dac[size_t(i)] = uint8_t((i / 3) >> 2);
+  return dac;
+}
+
+void BM_ScaleYuv420(benchmark::State& state) {
+  const int rasterWidth = int(state.range(0));
+  const int width = int(state.range(1)), height = width * 3 / 4;
+  const std::vector<uint8_t> raster = BusyRaster(rasterWidth), dac = GreyRampDac();
+  std::vector<uint8_t> y(size_t(width) * height), u(y.size() / 4), v(y.size() / 4);
+  uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+  const int strides[3] = {width, width / 2, width / 2};
+  SharpScaler scaler(width, height);
+  for (auto _ : state) {
+    scaler.ScaleYuv420(raster.data(), rasterWidth, 400, dac.data(), planes, strides);
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+BENCHMARK(BM_ScaleYuv420)->Args({320, 1440})->Args({720, 1440})->Args({320, 640})->Args({720, 640});
+
+void BM_ScaleRgb(benchmark::State& state) {
+  const int rasterWidth = int(state.range(0));
+  const int width = int(state.range(1)), height = width * 3 / 4;
+  const std::vector<uint8_t> raster = BusyRaster(rasterWidth), dac = GreyRampDac();
+  std::vector<uint8_t> out(size_t(width) * height * 4);
+  SharpScaler scaler(width, height);
+  for (auto _ : state) {
+    scaler.Scale(raster.data(), rasterWidth, 400, dac.data(), out.data(), ptrdiff_t(width) * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ScaleRgb)->Args({320, 1440})->Args({720, 1440});
+
+// The whole demo, as `voranthe-record --video demo.mp4 --video-size WxH` runs it.
+void BM_DemoToMp4(benchmark::State& state) {
+  const int width = int(state.range(0)), height = width * 3 / 4;
+  // The program reads its module from the current directory, as the recorder runs it.
+  if (chdir(VORANTHE_BUILD_DIR) != 0) {
+    state.SkipWithError("no build directory");
+    return;
+  }
+  const std::string dir = std::string(VORANTHE_BUILD_DIR) + "/test-tmp/video-bench-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  double demoSeconds = 0, wallSeconds = 0;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    VideoSettings settings;
+    settings.path = dir + "/demo.mp4";
+    settings.width = width;
+    settings.height = height;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<VideoFile> video = VideoFile::Open(settings, error);
+    if (!video) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    HeadlessHost host;
+    std::vector<HeadlessHost::ScriptedKey> keys;
+    HeadlessHost::ParseKeys("6", keys, error);
+    host.SetKeys(keys);
+    host.onFrame = [&](const DisplayFrame& frame) { video->AddFrame(frame, host); };
+    {
+      Pc pc(host);
+      RunVoranthe(pc);
+      pc.CaptureFrame("Exit");
+    }
+    if (!video->Finish(host, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    demoSeconds += double(host.NowNs()) / 1e9;
+    frames = video->frames();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["speed"] = wallSeconds > 0 ? demoSeconds / wallSeconds : 0;
+  state.counters["frames"] = double(frames);
+}
+BENCHMARK(BM_DemoToMp4)->Arg(1440)->Arg(640)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
