@@ -29,26 +29,30 @@ std::atomic<bool> signalled{false};
 
 void OnSignal(int) { signalled.store(true); }
 
-
-// The initial window: 640x480 times the largest whole factor that fits the desktop comfortably.
+// The initial window: the largest of a few 4:3 sizes that leaves a tenth of the desktop free.
 void InitialWindowSize(int& width, int& height) {
+  static const int kSizes[][2] = {{1920, 1440}, {1280, 960}, {960, 720}, {640, 480}};
   width = 960;
   height = 720;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-  const int factor = std::clamp(std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / 480), 1, 3);
-  width = 640 * factor;
-  height = 480 * factor;
-  if (factor == 1 && usable.w >= 960 && usable.h >= 760) width = 960, height = 720;
+  for (const auto& size : kSizes) {
+    width = size[0];
+    height = size[1];
+    if (width * 10 <= usable.w * 9 && height * 10 <= usable.h * 9) return;
+  }
 }
 
 }  // namespace
 
 SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
-  const std::time_t now = std::time(nullptr);
+  const auto wall = std::chrono::system_clock::now();
+  const std::time_t now = std::chrono::system_clock::to_time_t(wall);
   std::tm local{};
   localtime_r(&now, &local);
-  startTimeOfDay_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  const double fraction =
+      std::chrono::duration<double>(wall - std::chrono::system_clock::from_time_t(now)).count();
+  startTimeOfDay_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
   lastPresent_ = start_;
 }
 
