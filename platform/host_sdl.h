@@ -77,7 +77,7 @@ inline constexpr std::array<uint8_t, 101> kPcScanCodes = {
     0x33, 0x34, 0x35, 0x3A,                                      // , . / CapsLock
     0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44,  // F1-F10
     0x85, 0x86,                                                  // F11 F12
-    0x37, 0x46, 0x00,                                            // PrtSc ScrollLock Pause
+    0x00, 0x46, 0x00,                                            // PrtSc ScrollLock Pause
     0x52, 0x47, 0x49, 0x53, 0x4F, 0x51,                          // Ins Home PgUp Del End PgDn
     0x4D, 0x4B, 0x50, 0x48,                                      // Right Left Down Up
     0x45, 0x35, 0x37, 0x4A, 0x4E, 0x1C,                          // NumLock / * - + Enter (keypad)
