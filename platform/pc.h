@@ -38,6 +38,7 @@ class Pc {
   uint32_t randSeed = 0;                  // the run-time's random seed
   uint8_t biosVideoMode = 3;              // the BIOS data area's current video mode
   int statusPolls = 0;                    // consecutive reads of 3DAh with nothing between
+  int64_t statusReadNs = 0;               // the machine's time of the last read of 3DAh
   std::string scene = "Driver";           // the procedure running now, for the captures
   uint64_t framesDisplayed = 0;           // frames taken by the display so far
   std::string runtimeErrorText;           // the run-time's last fatal error report
