@@ -456,8 +456,22 @@ int SpreadGap(std::string_view text, int span) {
 }
 
 void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, uint8_t colour) {
-  int span = x2 - x1 + 1;
-  int gap = SpreadGap(text, span);
-  int width = TextWidth(text, 1, gap);
-  DrawText(image, x1 + (span - width) / 2, y, text, colour, 1, gap);
+  // The letters at their own widths, the columns left over shared out between them as
+  // evenly as whole columns allow, so that the line spans x1..x2 exactly.
+  const int span = x2 - x1 + 1;
+  const int letters = static_cast<int>(text.size());
+  int inked = 0;
+  for (char c : text) inked += TextWidth(std::string_view(&c, 1));
+  const int free = span - inked;
+  if (letters < 2 || free < letters - 1) {
+    const int gap = SpreadGap(text, span);
+    DrawText(image, x1 + (span - TextWidth(text, 1, gap)) / 2, y, text, colour, 1, gap);
+    return;
+  }
+  int x = x1;
+  for (int i = 0; i < letters; ++i) {
+    DrawText(image, x, y, text.substr(size_t(i), 1), colour);
+    x += TextWidth(text.substr(size_t(i), 1));
+    if (i + 1 < letters) x += (i + 1) * free / (letters - 1) - i * free / (letters - 1);
+  }
 }

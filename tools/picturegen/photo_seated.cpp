@@ -205,6 +205,6 @@ Image DrawSeatedPicture() {
   // The joke caption, both lines spaced alike, the longer one spanning its columns.
   int gap = SpreadGap("GIRLFRIEND", 208 - 25 + 1);
   DrawTextCentred(image, 117, 182, "ZOLTIK'S", 255, 1, gap);
-  DrawTextCentred(image, 117, 192, "GIRLFRIEND", 255, 1, gap);
+  DrawSpreadText(image, 25, 208, 192, "GIRLFRIEND", 255);
   return image;
 }
