@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <fstream>
+#include <sys/wait.h>
 
 #include "assets/pictures.h"
 #include "driver/intro.h"
@@ -225,6 +227,36 @@ TEST(Recorder, ArgumentsOfTheProgramChangeNothing) {
   EXPECT_NE(plain.out.find("THANK YOU FOR WATCHING THE VORANTHE"), std::string::npos);
   const RecorderRun unknown = RunRecorder("--nonsense");
   EXPECT_EQ(unknown.exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the windowed program for a moment on SDL's dummy display and ends it as SIGTERM
+// would, returning its exit code and what it left on standard output.
+RecorderRun RunWindowed(const std::string& args) {
+  const std::string base = TempDir("windowed");
+  const std::string command = "cd '" VORANTHE_BUILD_DIR "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                              "timeout --preserve-status -s TERM 1.5 ./voranthe " +
+                              args + " >'" + base + "/out' 2>'" + base + "/err' </dev/null";
+  const int status = std::system(command.c_str());
+  RecorderRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
+  std::ifstream out(base + "/out");
+  std::stringstream ss;
+  ss << out.rdbuf();
+  run.out = ss.str();
+  return run;
+}
+
+TEST(Program, ArgumentsOnTheCommandLineChangeNothing) {
+  const RecorderRun plain = RunWindowed("");
+  const RecorderRun withArguments = RunWindowed("--help -x 6 voranthe.s3m /dev/null");
+  EXPECT_EQ(plain.exitCode, 255);
+  EXPECT_EQ(withArguments.exitCode, 255);
+  // Both were waiting on the setup screen, which they leave on standard output alike.
+  EXPECT_NE(plain.out.find("SETUP SCREEN"), std::string::npos);
+  EXPECT_EQ(plain.out, withArguments.out);
 }
 
 }  // namespace
