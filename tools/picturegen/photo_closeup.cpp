@@ -95,7 +95,7 @@ Image DrawCloseUpPicture() {
   Light key;  // a hard lamp high at the right, in front of his face
   key.position = Vec3{-0.75f, 0.6f, 0.45f};
   key.intensity = 2.6f;
-  key.softness = 6.0f;
+  key.softness = 4.0f;
   lights.push_back(key);
   Light fill;
   fill.position = Vec3{0.6f, 0.0f, 0.8f};
@@ -104,8 +104,8 @@ Image DrawCloseUpPicture() {
   lights.push_back(fill);
   Light rim;
   rim.position = Vec3{0.9f, 0.5f, -0.6f};
-  rim.intensity = 1.0f;
-  rim.softness = 16.0f;
+  rim.intensity = 0.7f;
+  rim.softness = 12.0f;
   lights.push_back(rim);
   RenderSettings settings;
   settings.supersample = 3;
@@ -117,7 +117,7 @@ Image DrawCloseUpPicture() {
   ApplyVignette(film, 0.4f);
   ApplySoften(film, 0.2f);
   PrintSettings print;
-  print.exposure = 0.42f;
+  print.exposure = 0.36f;
   print.contrast = 1.2f;
   print.grain = 0.03f;
   print.seed = 47;

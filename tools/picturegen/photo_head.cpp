@@ -17,7 +17,7 @@ float Cut(float d, float cut, float k) { return SmoothMax(d, -cut, k); }
 void LidMargins(const HeadShape& s, float u, float& upper, float& lower) {
   float w = std::max(0.0f, 1.0f - u * u);
   float lean = s.feminine ? 0.010f : 0.004f;  // outer corners lift a little
-  upper = 0.034f * s.eyeOpen * std::pow(w, 0.65f) + lean * u - 0.002f + 0.006f * u * w;
+  upper = 0.037f * s.eyeOpen * std::pow(w, 0.65f) + lean * u - 0.002f + 0.006f * u * w;
   lower = -0.021f * std::pow(w, 0.9f) + 0.5f * lean * u - 0.003f;
 }
 
@@ -55,20 +55,30 @@ float UpperLipDistance(const HeadShape& s, Vec3 p) {
   float ax = std::fabs(p.x);
   // A bow: the middle is fuller and dips, the corners thin out.
   float bow = 0.008f * std::exp(-ax * ax / 0.0012f);
-  Vec3 c{0, -0.355f - 0.25f * s.mouthOpen * 0.04f + bow * 0.3f, 0.458f - 0.3f * ax * ax};
+  Vec3 c{0, -0.343f - 0.25f * s.mouthOpen * 0.04f + bow * 0.3f, 0.458f - 0.3f * ax * ax};
   return SdEllipsoid(p - c, Vec3{0.125f, 0.022f + 0.005f * s.lips, 0.032f} * Vec3{1, 1, s.lips});
 }
 
 float LowerLipDistance(const HeadShape& s, Vec3 p) {
   float ax = std::fabs(p.x);
-  Vec3 c{0, -0.418f - s.mouthOpen * 0.06f, 0.442f - 0.4f * ax * ax - s.mouthOpen * 0.02f};
+  Vec3 c{0, -0.406f - s.mouthOpen * 0.06f, 0.442f - 0.4f * ax * ax - s.mouthOpen * 0.02f};
   return SdEllipsoid(p - c, Vec3{0.105f, 0.026f + 0.006f * s.lips, 0.032f} * Vec3{1, 1, s.lips});
 }
 
 float MouthLineY(const HeadShape& s, float x) {
   float ax = std::fabs(x) / 0.13f;
-  return -0.388f + s.smile * 0.03f * ax * ax - 0.004f * std::exp(-ax * ax * 30.0f) -
+  return -0.376f + s.smile * 0.03f * ax * ax - 0.004f * std::exp(-ax * ax * 30.0f) -
          s.mouthOpen * 0.03f;
+}
+
+// How much a point of the upper lip lies under the moustache, 0..1.
+float MoustacheAmount(const HeadShape& s, Vec3 p) {
+  if (s.moustache <= 0 || p.z < 0.36f || p.y > -0.22f || p.y < -0.42f) return 0;
+  float ax = std::fabs(p.x);
+  float top = -0.258f - 0.25f * ax * ax / 0.16f, bottom = MouthLineY(s, p.x) + 0.024f - 0.02f * ax / 0.16f;
+  float m = SmoothStep(0.0f, 0.012f, top - p.y) * SmoothStep(0.0f, 0.006f, p.y - bottom) *
+            (1.0f - SmoothStep(0.12f, 0.165f, ax + 0.2f * (top - p.y))) * SmoothStep(0.38f, 0.44f, p.z);
+  return m * s.moustache;
 }
 
 float SkinDistance(const HeadShape& s, Vec3 p) {
@@ -78,17 +88,17 @@ float SkinDistance(const HeadShape& s, Vec3 p) {
 
   float d = SdEllipsoid(p - Vec3{0, 0.12f, -0.08f}, Vec3{0.42f, 0.52f, 0.55f});
   // Lower face and jaw.
-  float jawW = (woman ? 0.295f : 0.335f) * s.jawWidth;
-  d = SmoothMin(d, SdEllipsoid(p - Vec3{0, -0.25f, 0.05f}, Vec3{jawW, 0.42f, 0.40f}), 0.2f);
-  float angle = SdEllipsoid(m - Vec3{0.22f * s.jawWidth, -0.42f, -0.02f},
-                            Vec3{woman ? 0.07f : 0.10f, 0.12f, 0.17f});
-  d = SmoothMin(d, angle, 0.12f);
+  float jawW = (woman ? 0.27f : 0.305f) * s.jawWidth;
+  d = SmoothMin(d, SdEllipsoid(p - Vec3{0, -0.25f, 0.05f}, Vec3{jawW, 0.42f, 0.40f}), 0.13f);
+  float angle = SdEllipsoid(m - Vec3{0.205f * s.jawWidth, -0.43f, -0.03f},
+                            Vec3{woman ? 0.06f : 0.085f, 0.11f, 0.17f});
+  d = SmoothMin(d, angle, 0.1f);
   // Cheekbones and the soft cheeks below them.
   Vec3 zyg = RotateY(m - Vec3{0.29f, -0.075f, 0.17f}, 0.38f);
   d = SmoothMin(d, SdEllipsoid(zyg, Vec3{0.06f, 0.06f, 0.17f}), 0.1f);
-  float cheek = SdEllipsoid(m - Vec3{0.17f, -0.21f, 0.29f},
-                            Vec3{0.12f, 0.13f, 0.12f} * (woman ? 1.0f * s.cheeks : 0.95f * s.cheeks));
-  d = SmoothMin(d, cheek, 0.14f);
+  float cheek = SdEllipsoid(m - Vec3{0.165f, -0.19f, 0.29f},
+                            Vec3{0.11f, 0.12f, 0.12f} * (woman ? 1.0f * s.cheeks : 0.95f * s.cheeks));
+  d = SmoothMin(d, cheek, 0.11f);
   // The mouth's barrel and the chin.
   d = SmoothMin(d, SdEllipsoid(p - Vec3{0, -0.36f, 0.295f}, Vec3{0.19f, 0.17f, 0.19f}), 0.1f);
   float chinR = (woman ? 0.95f : 1.1f) * s.chin;
@@ -98,7 +108,11 @@ float SkinDistance(const HeadShape& s, Vec3 p) {
   // Brow ridge, temples and the eye sockets.
   d = SmoothMin(d, SdEllipsoid(m - Vec3{0.13f, 0.10f, 0.38f},
                                Vec3{0.14f, 0.06f, 0.08f * (woman ? 0.9f : 1.0f) * s.brow}), 0.06f);
-  d = Cut(d, SdSphere(m - Vec3{0.43f, 0.16f, 0.27f}, 0.07f), 0.1f);
+  d = Cut(d, SdSphere(m - Vec3{0.44f, 0.16f, 0.26f}, 0.06f), 0.1f);
+  if (!woman) {
+    // A man's cheek falls in a little below the cheekbone.
+    d = Cut(d, SdEllipsoid(m - Vec3{0.30f, -0.27f, 0.26f}, Vec3{0.05f, 0.07f, 0.05f}), 0.08f);
+  }
   d = Cut(d, SdEllipsoid(m - Vec3{kEyeX, 0.01f, 0.40f}, Vec3{0.078f, 0.05f, 0.042f}), 0.035f);
   // Nose: bridge, tip, wings and nostrils.
   float nl = s.noseLength, nw = s.noseWidth * (woman ? 0.9f : 1.0f);
@@ -112,21 +126,35 @@ float SkinDistance(const HeadShape& s, Vec3 p) {
   float wing = SdEllipsoid(m - Vec3{0.062f * nw, -0.218f * nl, 0.468f}, Vec3{0.034f, 0.032f, 0.045f});
   d = SmoothMin(d, wing, 0.035f);
   d = SmoothMin(d, SdEllipsoid(p - Vec3{0, -0.238f * nl, 0.51f}, Vec3{0.022f, 0.02f, 0.045f}), 0.02f);
-  d = Cut(d, SdEllipsoid(m - Vec3{0.036f * nw, -0.252f * nl, 0.498f}, Vec3{0.02f, 0.01f, 0.026f}), 0.008f);
+  d = Cut(d, SdEllipsoid(m - Vec3{0.034f * nw, -0.250f * nl, 0.496f}, Vec3{0.016f, 0.008f, 0.022f}), 0.008f);
   // The fold from the nose's wing to the mouth's corner.
   float fold = SdCapsule(m, Vec3{0.095f, -0.235f, 0.46f}, Vec3{0.155f, -0.40f, 0.43f}, 0.004f);
-  d = Cut(d, fold, woman ? 0.012f : 0.018f);
+  d = Cut(d, fold + (woman ? 0.006f : 0.0f), woman ? 0.03f : 0.018f);
   // Philtrum, lips, mouth line and corners.
-  d = Cut(d, SdCapsule(p, Vec3{0, -0.27f, 0.52f}, Vec3{0, -0.325f, 0.525f}, 0.008f), 0.018f);
+  d = Cut(d, SdCapsule(p, Vec3{0, -0.27f, 0.52f}, Vec3{0, -0.313f, 0.525f}, 0.008f), 0.018f);
   d = SmoothMin(d, UpperLipDistance(s, p), 0.03f);
   d = SmoothMin(d, LowerLipDistance(s, p), 0.03f);
   float lineY = MouthLineY(s, p.x);
   float gapHalf = 0.0035f + s.mouthOpen * 0.035f * std::max(0.0f, 1.0f - std::pow(ax / 0.1f, 2.0f));
   float line = std::max(std::max(std::fabs(p.y - lineY) - gapHalf, ax - 0.128f), 0.40f - p.z);
   d = Cut(d, line, 0.008f);
-  d = Cut(d, SdSphere(m - Vec3{0.133f, -0.388f + s.smile * 0.03f, 0.445f}, 0.012f), 0.015f);
-  // Eyelids over the eyeballs.
+  d = Cut(d, SdSphere(m - Vec3{0.133f, -0.376f + s.smile * 0.03f, 0.445f}, 0.012f), 0.015f);
+  // The moustache stands a little off the lip, its hairs combed down and out.
+  float tash = MoustacheAmount(s, p);
+  if (tash > 0) d -= tash * (0.010f + 0.003f * ValueNoise(Vec3{p.x * 220.0f, p.y * 40.0f, 1.5f}));
+  // Eyelids over the eyeballs, and the fold of skin above the upper lid.
   d = SmoothMin(d, LidsDistance(s, p), 0.025f);
+  {
+    Vec3 q = EyeSpace(p);
+    float u = q.x / kEyeHalfWidth;
+    if (std::fabs(u) < 1.4f && q.z > -0.02f) {
+      float upper, lower;
+      LidMargins(s, Clamp(u, -1.0f, 1.0f), upper, lower);
+      float creaseY = upper + (woman ? 0.028f : 0.022f) * (1.0f - 0.3f * u * u);
+      float crease = std::max(std::fabs(q.y - creaseY) - 0.002f, std::fabs(u) - 1.25f);
+      d = Cut(d, std::max(crease, Length(q) - kEyeR - 0.02f), 0.006f);
+    }
+  }
   // Ears.
   Vec3 e = m - Vec3{0.405f, -0.075f, -0.05f};
   e = RotateX(RotateY(e, -0.28f), 0.22f);
@@ -272,7 +300,8 @@ float PosedHeadDistance(const HeadShape& shape, const HeadPose& pose, Vec3 world
 
 namespace {
 
-// How strongly a point of the skin is in a brow, 0..1.
+// How strongly a point of the skin is in a brow, 0..1: a fuller head by the nose whose
+// hairs rise, a tail that thins out along the bone, feathered edges and single hairs.
 float BrowAmount(const HeadShape& s, Vec3 p) {
   float ax = std::fabs(p.x);
   if (p.z < 0.25f) return 0;
@@ -282,11 +311,22 @@ float BrowAmount(const HeadShape& s, Vec3 p) {
   float arch = s.feminine ? 0.055f : 0.03f;
   float centre = 0.092f + arch * std::sin(3.14159f * Clamp(u, 0.0f, 1.0f) * 0.8f) -
                  (s.feminine ? 0.02f : 0.005f) * u * u + s.browLift * (1.0f - u) * 0.03f;
-  float half = (s.feminine ? 0.023f : 0.028f) * (1.0f - 0.55f * u * u) + 0.004f;
-  float across = 1.0f - SmoothStep(half * 0.75f, half * 1.1f, std::fabs(p.y - centre));
-  float along = SmoothStep(-0.1f, 0.05f, u) * (1.0f - SmoothStep(0.9f, 1.05f, u));
-  float hairs = 0.88f + 0.12f * ValueNoise(Vec3{ax * 400.0f + p.y * 200.0f, p.y * 60.0f, 1.0f});
-  return across * along * hairs;
+  float half = (s.feminine ? 0.020f : 0.026f) * (1.0f - 0.6f * u * u) + 0.004f;
+  float off = p.y - centre;
+  float across = 1.0f - SmoothStep(half * 0.35f, half * 1.25f, std::fabs(off + 0.15f * half));
+  float along = SmoothStep(-0.1f, 0.12f, u) * (1.0f - SmoothStep(0.8f, 1.05f, u));
+  // The hairs lie slanted: upright at the head, along the brow towards the tail.
+  float slant = Mix(2.5f, 0.35f, SmoothStep(0.0f, 0.4f, u));
+  float strand = ax * 520.0f - off * 520.0f / slant;
+  float hairs = 0.5f + 0.5f * ValueNoise(Vec3{strand, off * 90.0f + ax * 30.0f, 1.0f});
+  float density = Mix(0.55f, 0.95f, SmoothStep(-0.05f, 0.25f, u)) * (1.0f - 0.35f * SmoothStep(0.6f, 1.0f, u));
+  return Clamp(across * along * density * (0.75f + 0.6f * hairs), 0.0f, 1.0f);
+}
+
+// A soft bump of weight 1 at centre, falling off over the radii.
+float Blob(Vec3 p, Vec3 centre, Vec3 radii) {
+  Vec3 q = (p - centre) / radii;
+  return std::exp(-Dot(q, q));
 }
 
 // How much a point of the skin lies on the red of the lips, 0..1.
@@ -318,7 +358,7 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
       Vec3 g = GazeFor(s, side);
       float c = Dot(Normalize(q), g);
       float u = q.x / kEyeHalfWidth;
-      out.albedo = 0.62f - 0.22f * u * u;  // the white darkens into the corners
+      out.albedo = 0.74f - 0.26f * u * u;  // the white darkens into the corners
       if (c > 0.862f) {
         // Iris with fine rays and a dark outer ring, pupil in the middle.
         Vec3 side1 = Normalize(Cross(g, Vec3{0, 1, 0}));
@@ -332,6 +372,13 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
       out.specular = 6.0f;
       out.shininess = 400.0f;
       out.wrap = 0.2f;
+      {
+        // The upper lid and its lashes shade the top of the eye.
+        float upper, lower;
+        LidMargins(s, Clamp(u, -1.0f, 1.0f), upper, lower);
+        out.occlusion = 0.35f + 0.65f * SmoothStep(0.0f, 0.03f, upper - q.y);
+        out.occlusion *= 0.8f + 0.2f * SmoothStep(0.0f, 0.01f, q.y - lower);
+      }
       break;
     }
     case kHair: {
@@ -345,7 +392,7 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
       StrandCoordinates(p, across, alongC);
       float streak = ValueNoise(Vec3{across * 150.0f, alongC * 10.0f, 2.0f}) * 0.6f +
                      ValueNoise(Vec3{across * 40.0f, alongC * 3.0f, 7.0f}) * 0.4f;
-      out.albedo = s.hairTone * (0.7f + 0.6f * streak);
+      out.albedo = s.hairTone * (0.75f + 0.5f * streak);
       out.strand = t;
       out.strandGloss = 0.22f * (0.6f + 0.6f * streak);
       out.strandSharpness = 90.0f;
@@ -357,16 +404,37 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
       out.albedo = 0.03f;
       break;
     default: {
-      float tone = s.skinTone * (1.0f + 0.05f * Fbm(p * 9.0f, 2) + 0.04f * ValueNoise(p * 70.0f));
+      // Skin is not one grey: darker under and round the eyes, in the flush of the cheeks,
+      // at the nose's tip and wings, lighter on the forehead and down the bridge; with a
+      // faint mottle and the fine texture of pores.
+      Vec3 m{ax, p.y, p.z};
+      float aroundEyes = Blob(m, Vec3{kEyeX, -0.055f, 0.36f}, Vec3{0.09f, 0.04f, 0.2f}) +
+                         0.6f * Blob(m, Vec3{0.07f, 0.0f, 0.40f}, Vec3{0.035f, 0.05f, 0.2f});
+      float flush = Blob(m, Vec3{0.2f, -0.2f, 0.3f}, Vec3{0.09f, 0.09f, 0.3f});
+      float noseRed = Blob(m, Vec3{0.0f, -0.2f * s.noseLength, 0.55f}, Vec3{0.06f, 0.05f, 0.12f}) +
+                      Blob(m, Vec3{0.06f, -0.22f, 0.47f}, Vec3{0.03f, 0.03f, 0.1f});
+      float pale = Blob(m, Vec3{0.0f, 0.28f, 0.4f}, Vec3{0.2f, 0.12f, 0.3f}) +
+                   0.5f * Blob(m, Vec3{0.0f, -0.05f, 0.45f}, Vec3{0.03f, 0.12f, 0.2f});
+      float tone = s.skinTone * (1.0f - 0.10f * aroundEyes - (s.feminine ? 0.05f : 0.08f) * flush -
+                                 0.07f * noseRed + 0.04f * pale + 0.035f * Fbm(p * 5.0f, 2)) *
+                   (1.0f + 0.025f * ValueNoise(p * 150.0f) + 0.02f * ValueNoise(p * 37.0f));
       out.albedo = tone;
-      out.specular = s.feminine ? 0.10f : 0.16f;
-      out.shininess = s.feminine ? 14.0f : 22.0f;
-      out.wrap = 0.22f;
-      out.sheen = s.feminine ? 0.08f : 0.05f;
+      // The oily forehead, nose and chin shine; the cheeks less.
+      float oily = Clamp(Blob(m, Vec3{0.0f, 0.25f, 0.42f}, Vec3{0.16f, 0.12f, 0.3f}) +
+                         Blob(m, Vec3{0.0f, -0.12f, 0.5f}, Vec3{0.05f, 0.14f, 0.2f}) +
+                         0.6f * Blob(m, Vec3{0.0f, -0.58f, 0.4f}, Vec3{0.08f, 0.06f, 0.2f}) +
+                         0.4f * Blob(m, Vec3{0.25f, -0.09f, 0.3f}, Vec3{0.07f, 0.05f, 0.2f}), 0.0f, 1.0f);
+      out.specular = (s.feminine ? 0.05f : 0.07f) + (s.feminine ? 0.10f : 0.16f) * oily;
+      out.shininess = 14.0f + 26.0f * oily;
+      out.wrap = 0.32f;
+      out.sheen = s.feminine ? 0.06f : 0.04f;
       float lips = LipsAmount(s, p);
       bool onLips = lips > 0.5f;
       if (lips > 0) {
-        out.albedo = Mix(out.albedo, s.feminine ? 0.15f : tone * 0.8f, lips);
+        // The upper lip, turned down from the light, is darker than the fuller lower one.
+        bool upperLip = p.y > MouthLineY(s, p.x);
+        float lipTone = s.feminine ? (upperLip ? 0.13f : 0.18f) : tone * (upperLip ? 0.72f : 0.86f);
+        out.albedo = Mix(out.albedo, lipTone, lips);
         out.specular = Mix(out.specular, s.feminine ? 0.22f : 0.12f, lips);
         out.shininess = Mix(out.shininess, 60.0f, lips);
       }
@@ -396,12 +464,11 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
           out.albedo *= 1.0f - 0.25f * lid;
         }
       }
-      if (s.moustache > 0 && !onLips) {
-        float top = -0.258f - 0.25f * ax * ax / 0.16f, bottom = MouthLineY(s, p.x) + 0.022f - 0.02f * ax / 0.16f;
-        float m = SmoothStep(0.0f, 0.008f, top - p.y) * SmoothStep(0.0f, 0.008f, p.y - bottom) *
-                  (1.0f - SmoothStep(0.13f, 0.165f, ax + 0.2f * (top - p.y))) * SmoothStep(0.38f, 0.44f, p.z);
-        float hairs = 0.8f + 0.2f * ValueNoise(Vec3{p.x * 300.0f, p.y * 60.0f, 3.0f});
-        out.albedo = Mix(out.albedo, s.hairTone * hairs, m * s.moustache);
+      float tash = onLips ? 0.0f : MoustacheAmount(s, p);
+      if (tash > 0) {
+        float hairs = 0.7f + 0.3f * ValueNoise(Vec3{p.x * 320.0f + p.y * 120.0f * (p.x > 0 ? 1.0f : -1.0f), p.y * 50.0f, 3.0f});
+        out.albedo = Mix(out.albedo, s.hairTone * hairs, tash);
+        out.specular *= 1.0f - tash;
       }
       if (!s.feminine) {
         // Beard shadow on the jaw, chin and upper lip.

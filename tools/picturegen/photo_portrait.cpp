@@ -75,25 +75,30 @@ Image DrawPortraitPicture() {
   SetGreyRamp(image);
   PortraitScene scene;
   Camera camera;
-  camera.eye = Vec3{0.0f, -0.05f, 9.0f};
-  camera.target = Vec3{0.0f, -0.09f, 0.0f};
-  camera.fovDegrees = 11.0f;
+  camera.eye = Vec3{0.0f, -0.1f, 9.0f};
+  camera.target = Vec3{0.0f, -0.2f, 0.0f};
+  camera.fovDegrees = 12.5f;
   std::vector<Light> lights;
-  Light key;  // a soft spot high above the camera: the shadow under the nose, the chin's shadow
-  key.position = Vec3{-0.55f, 0.6f, 0.6f};
-  key.intensity = 2.4f;
-  key.softness = 6.0f;
+  Light key;  // a large soft box high on the side she turns to: loop light under the nose
+  key.position = Vec3{0.95f, 0.62f, 0.42f};
+  key.intensity = 2.0f;
+  key.softness = 3.5f;
   lights.push_back(key);
-  Light fill;  // a reflector low at the front
-  fill.position = Vec3{0.6f, -0.1f, 0.8f};
-  fill.intensity = 0.15f;
+  Light fill;  // a broad reflector beside the camera, on her shadowed side
+  fill.position = Vec3{-0.5f, -0.05f, 0.9f};
+  fill.intensity = 0.3f;
   fill.shadows = false;
   lights.push_back(fill);
-  Light rim;  // the hair light behind and above
-  rim.position = Vec3{0.7f, 0.9f, -0.8f};
-  rim.intensity = 1.4f;
-  rim.softness = 12.0f;
+  Light rim;  // the hair light behind and above on the far side, rimming her hair
+  rim.position = Vec3{-0.75f, 0.9f, -0.75f};
+  rim.intensity = 1.6f;
+  rim.softness = 10.0f;
   lights.push_back(rim);
+  Light kicker;  // a little light from behind on the other side, to part her from the dark
+  kicker.position = Vec3{0.9f, 0.3f, -0.8f};
+  kicker.intensity = 0.5f;
+  kicker.softness = 8.0f;
+  lights.push_back(kicker);
   RenderSettings settings;
   settings.supersample = 2;
   settings.maxDistance = 20.0f;
@@ -102,10 +107,11 @@ Image DrawPortraitPicture() {
   settings.ambient = 0.08f;
   Film film = RenderPhoto(scene, camera, lights, kRight - kLeft + 1, 200, settings);
   ApplyDepthOfField(film, 9.0f, 40.0f, 3.0f);
+  ApplyBloom(film, 0.9f, 5.0f, 0.12f);  // the highlights halate a little into the print
   ApplyVignette(film, 0.35f);
   ApplySoften(film, 0.3f);
   PrintSettings print;
-  print.exposure = 0.32f;
+  print.exposure = 0.27f;
   print.contrast = 1.3f;
   print.grain = 0.025f;
   print.seed = 31;

@@ -140,12 +140,19 @@ struct Marcher {
   }
 
   float SoftShadow(Vec3 p, Vec3 dir, float maxT, float k) const {
+    // The penumbra is judged from the nearest approach to each surface the ray passes (the
+    // estimate from two successive distances), so shadows soften with distance from the
+    // occluder and a surface does not darken itself where its field is not exact.
     float res = 1.0f;
     float t = settings.shadowStart;
+    float previous = 1e10f;
     for (int i = 0; i < 96 && t < maxT; ++i) {
       float h = Map(p + dir * t);
-      res = std::min(res, k * h / t);
+      float y = h * h / (2.0f * previous);
+      float d = std::sqrt(std::max(0.0f, h * h - y * y));
+      res = std::min(res, k * d / std::max(1e-5f, t - y));
       if (res < 0.001f) return 0.0f;
+      previous = h;
       // Small steps near surfaces (for the penumbra), long ones through empty space.
       t += h > 3.0f * settings.shadowStep ? h * 0.9f : Clamp(h * 0.9f, settings.shadowStep * 0.05f, settings.shadowStep);
     }
@@ -154,14 +161,17 @@ struct Marcher {
   }
 
   float Occlusion(Vec3 p, Vec3 n) const {
-    float occ = 0, weight = 1;
+    // How much of each step away from the surface is filled: corners and hollows fill,
+    // fields that only underestimate a flat surface a little hardly count.
+    float occ = 0, weight = 1, total = 0;
     for (int i = 1; i <= 5; ++i) {
       float h = settings.aoRadius * i / 5.0f;
       float d = Map(p + n * h);
-      occ += (h - d) * weight;
-      weight *= 0.8f;
+      occ += std::max(0.0f, h - d) / h * weight;
+      total += weight;
+      weight *= 0.75f;
     }
-    return Clamp(1.0f - 2.5f * occ / settings.aoRadius, 0.0f, 1.0f);
+    return Clamp(1.0f - 1.4f * occ / total, 0.0f, 1.0f);
   }
 
   // Light scattered towards the camera by the smoke in the lamps' beams, up to distance far.
@@ -216,7 +226,7 @@ struct Marcher {
     Surface s = scene.Look(material, p, n);
     Vec3 view = -rd;
     float ao = Occlusion(p, n);
-    float sum = s.emission;
+    float sum = 0.0f;
     Vec3 lift = p + n * (settings.shadowStart * 0.5f);
     for (const Light& lamp : lights) {
       Vec3 l;
@@ -259,8 +269,11 @@ struct Marcher {
       sum += strength * shadow * (s.albedo * diffuse + spec + rim);
     }
     float sky = 0.6f + 0.4f * n.y;
+    // Hollows keep some of the lamps' light from reaching them too (light bounced in the
+    // room), but mostly they lose the room's own light.
+    sum *= 0.7f + 0.3f * ao;
     sum += settings.ambient * s.albedo * ao * sky;
-    light = sum * s.occlusion * (0.5f + 0.5f * ao) + smoke;
+    light = sum * s.occlusion + s.emission + smoke;
     depth = t;
   }
 };
@@ -416,7 +429,8 @@ void ApplySoften(Film& film, float amount) {
 
 void PrintFilm(Image& image, const Film& film, int x0, int y0, const PrintSettings& print) {
   int w = film.width, h = film.height;
-  // Grain: gaussian-like specks, lightly clumped.
+  // Grain: gaussian-like specks, and the same specks clumped over a few pixels. Dense
+  // (bright) parts of the print show the fine grain, thin shadows the coarse clumps.
   std::vector<float> grain(w * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -425,6 +439,7 @@ void PrintFilm(Image& image, const Film& film, int x0, int y0, const PrintSettin
       grain[y * w + x] = (g - 2.0f) * 1.7f;
     }
   std::vector<float> clump = BoxBlur(grain, w, h, 1);
+  std::vector<float> coarse = BoxBlur(clump, w, h, 1);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       float v = std::max(0.0f, film.At(x, y) * print.exposure);
@@ -437,8 +452,11 @@ void PrintFilm(Image& image, const Film& film, int x0, int y0, const PrintSettin
         v = a / (a + b);
       }
       v = Clamp((v - print.blackPoint) / (1.0f - print.blackPoint), 0.0f, 1.0f);
-      float g = 0.6f * grain[y * w + x] + 1.2f * clump[y * w + x];
-      v += print.grain * g * (0.35f + 2.6f * v * (1.0f - v));
+      int i = y * w + x;
+      float fine = 0.75f * grain[i] + 0.9f * clump[i];
+      float rough = 0.35f * grain[i] + 1.1f * clump[i] + 1.6f * coarse[i];
+      float g = Mix(rough, fine, SmoothStep(0.15f, 0.8f, v));
+      v += print.grain * g * (0.35f + 2.6f * v * (1.0f - v)) * (1.0f - 0.45f * v * v);
       int index = static_cast<int>(std::lround(Clamp(v, 0.0f, 1.0f) * print.maxIndex));
       image.At(x0 + x, y0 + y) = static_cast<uint8_t>(std::clamp(index, 0, print.maxIndex));
     }
