@@ -249,7 +249,7 @@ Image DrawCostumePicture() {
   ApplyVignette(film, 0.5f);
   ApplySoften(film, 0.15f);
   PrintSettings print;
-  print.exposure = 0.45f;
+  print.exposure = 0.37f;
   print.contrast = 1.15f;
   print.grain = 0.028f;
   print.seed = 19;

@@ -28,7 +28,7 @@ float HandDistance(Vec3 p, Vec3 wrist, Vec3 forward, Vec3 back, float size, floa
   Vec3 q = f.ToLocal(p) * (1.0f / size);
   q.x *= -thumbSide;
   if (Length(q - Vec3{0, 0, 0.45f}) > 0.9f) return (Length(q - Vec3{0, 0, 0.45f}) - 0.7f) * size;
-  float palm = SdRoundBox(q - Vec3{0.0f, 0.0f, 0.24f}, Vec3{0.19f, 0.065f, 0.22f}, 0.06f);
+  float palm = SdRoundBox(q - Vec3{0.0f, 0.0f, 0.24f}, Vec3{0.18f, 0.055f, 0.22f}, 0.05f);
   float d = palm;
   // Four fingers from the knuckles, bending towards the palm.
   const float xs[4] = {-0.14f, -0.047f, 0.047f, 0.135f};
@@ -38,8 +38,10 @@ float HandDistance(Vec3 p, Vec3 wrist, Vec3 forward, Vec3 back, float size, floa
     float bend = curl * 1.3f;
     Vec3 mid = k + Vec3{0.0f, -std::sin(bend * 0.5f), std::cos(bend * 0.5f)} * (lengths[i] * 0.5f);
     Vec3 end = mid + Vec3{0.0f, -std::sin(bend * 1.2f), std::cos(bend * 1.2f)} * (lengths[i] * 0.5f);
-    float finger = std::min(SdRoundCone(q, k, mid, 0.05f, 0.045f), SdRoundCone(q, mid, end, 0.045f, 0.038f));
-    d = SmoothMin(d, finger, 0.03f);
+    // Knuckles stand a little proud; the fingers taper and meet the palm with a small web.
+    float finger = std::min(SdRoundCone(q, k, mid, 0.043f, 0.038f), SdRoundCone(q, mid, end, 0.037f, 0.03f));
+    finger = std::min(finger, SdSphere(q - k - Vec3{0.0f, 0.025f, 0.0f}, 0.045f));
+    d = SmoothMin(d, finger, 0.015f);
   }
   // The thumb along the palm's side.
   Vec3 t0{-0.19f, -0.04f, 0.08f};

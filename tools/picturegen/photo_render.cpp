@@ -140,19 +140,12 @@ struct Marcher {
   }
 
   float SoftShadow(Vec3 p, Vec3 dir, float maxT, float k) const {
-    // The penumbra is judged from the nearest approach to each surface the ray passes (the
-    // estimate from two successive distances), so shadows soften with distance from the
-    // occluder and a surface does not darken itself where its field is not exact.
     float res = 1.0f;
     float t = settings.shadowStart;
-    float previous = 1e10f;
     for (int i = 0; i < 96 && t < maxT; ++i) {
       float h = Map(p + dir * t);
-      float y = h * h / (2.0f * previous);
-      float d = std::sqrt(std::max(0.0f, h * h - y * y));
-      res = std::min(res, k * d / std::max(1e-5f, t - y));
+      res = std::min(res, k * h / t);
       if (res < 0.001f) return 0.0f;
-      previous = h;
       // Small steps near surfaces (for the penumbra), long ones through empty space.
       t += h > 3.0f * settings.shadowStep ? h * 0.9f : Clamp(h * 0.9f, settings.shadowStep * 0.05f, settings.shadowStep);
     }

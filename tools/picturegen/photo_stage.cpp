@@ -291,6 +291,7 @@ Image DrawStagePicture() {
   settings.haze = 0.02f;
   settings.hazeFar = 40.0f;
   Film film = RenderPhoto(scene, camera, lights, kRight - kLeft + 1, kBottom - kTop + 1, settings);
+  ApplyDepthOfField(film, 27.0f, 120.0f, 2.0f);  // the curtain and the lamps' bar fall out of focus
   ApplyBloom(film, 1.5f, 9.0f, 0.15f);
   ApplyVignette(film, 0.4f);
   ApplySoften(film, 0.15f);
