@@ -69,19 +69,6 @@ void Ending() {
   WriteLn("SEE READ.ME OR DOVIZI10.VEZ FOR MORE INFORMATION.");
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 int RunVoranthe(Pc& pc) {
@@ -128,7 +115,7 @@ std::string FinalScreenText(const Pc& pc, bool colour) {
         attr = a;
       }
       const uint8_t ch = cell(row, col, 0);
-      AppendUtf8(out, ch == 0 ? U' ' : kCp437ToUnicode[ch]);
+      AppendCp437AsUtf8(out, ch);
     }
     if (colour && attr >= 0) out += "\x1b[0m";
     out += "\n";

@@ -7,24 +7,11 @@
 
 namespace {
 
-void AppendUtf8Json(std::string& out, char32_t c) {
-  if (c == '"' || c == '\\') {
-    out += '\\';
-    out += char(c);
-  } else if (c < 0x20) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-    out += buf;
-  } else if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
+// Appends a character of the text screen inside a JSON string.
+void AppendCellJson(std::string& out, uint8_t ch) {
+  const char32_t c = kCp437ToUnicode[ch];
+  if (c == '"' || c == '\\') out += '\\';
+  AppendCp437AsUtf8(out, ch);
 }
 
 }  // namespace
@@ -67,7 +54,7 @@ std::string TextFrameJson(const DisplayFrame& frame) {
     out += row ? ",\"" : "\"";
     for (int col = 0; col < 80; ++col) {
       const uint8_t ch = frame.textCells[(row * 80 + col) * 2];
-      AppendUtf8Json(out, ch == 0 ? U' ' : kCp437ToUnicode[ch]);
+      AppendCellJson(out, ch);
     }
     out += "\"";
   }
