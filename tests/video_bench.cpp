@@ -27,20 +27,20 @@ std::vector<uint8_t> GreyRampDac() {
   return dac;
 }
 
-void BM_ScaleYuv420(benchmark::State& state) {
+void BM_ScaleYuv(benchmark::State& state) {
   const int rasterWidth = int(state.range(0));
   const int width = int(state.range(1)), height = width * 3 / 4;
   const std::vector<uint8_t> raster = BusyRaster(rasterWidth), dac = GreyRampDac();
-  std::vector<uint8_t> y(size_t(width) * height), u(y.size() / 4), v(y.size() / 4);
+  std::vector<uint8_t> y(size_t(width) * height), u(y.size()), v(y.size());
   uint8_t* planes[3] = {y.data(), u.data(), v.data()};
-  const int strides[3] = {width, width / 2, width / 2};
+  const int strides[3] = {width, width, width};
   SharpScaler scaler(width, height);
   for (auto _ : state) {
-    scaler.ScaleYuv420(raster.data(), rasterWidth, 400, dac.data(), planes, strides);
+    scaler.ScaleYuv(raster.data(), rasterWidth, 400, dac.data(), planes, strides);
     benchmark::DoNotOptimize(y.data());
   }
 }
-BENCHMARK(BM_ScaleYuv420)->Args({320, 1440})->Args({720, 1440})->Args({320, 640})->Args({720, 640});
+BENCHMARK(BM_ScaleYuv)->Args({320, 1440})->Args({720, 1440})->Args({320, 640})->Args({720, 640});
 
 void BM_ScaleRgb(benchmark::State& state) {
   const int rasterWidth = int(state.range(0));

@@ -189,16 +189,20 @@ std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::s
     av_dict_set(&videoOptions, "slices", "16", 0);
     av_dict_set(&videoOptions, "slicecrc", "1", 0);
   } else {
-    c.video->pix_fmt = AV_PIX_FMT_YUV420P;
+    // Colour at full resolution: 4:2:0 would smear every sharp coloured edge of the raster
+    // (a text screen loses 10 dB to it), which no bit rate wins back.
+    c.video->pix_fmt = AV_PIX_FMT_YUV444P;
     c.video->gop_size = kKeyFrameInterval;
     c.video->color_range = AVCOL_RANGE_MPEG;
     c.video->colorspace = AVCOL_SPC_BT709;
     c.video->color_primaries = AVCOL_PRI_BT709;
     c.video->color_trc = AVCOL_TRC_BT709;
-    c.video->chroma_sample_location = AVCHROMA_LOC_CENTER;
     if (std::strcmp(format.videoEncoder, "libx264") == 0) {
+      // Fast enough for faster than real time at 1440x1080, tuned for fidelity to the
+      // picture rather than for the eye (no psycho-visual shifts on pixel art).
       av_dict_set(&videoOptions, "preset", "veryfast", 0);
-      av_dict_set(&videoOptions, "crf", "18", 0);
+      av_dict_set(&videoOptions, "tune", "psnr", 0);
+      av_dict_set(&videoOptions, "crf", "14", 0);
     } else {
       // VP9 in constant quality, at a speed that keeps up with the demo.
       c.video->bit_rate = 0;
@@ -334,7 +338,7 @@ bool VideoFile::WriteFrame(const DisplayFrame& frame) {
     if (lossless_) {
       c.scaler->Scale(frame.pixels, frame.width, frame.height, frame.dac, c.picture->data[0], c.picture->linesize[0]);
     } else {
-      c.scaler->ScaleYuv420(frame.pixels, frame.width, frame.height, frame.dac, c.picture->data, c.picture->linesize);
+      c.scaler->ScaleYuv(frame.pixels, frame.width, frame.height, frame.dac, c.picture->data, c.picture->linesize);
     }
     c.lastWidth = frame.width;
     c.lastPixels.assign(frame.pixels, frame.pixels + pixelCount);

@@ -55,9 +55,9 @@ class SharpScaler {
   // stride bytes apart.
   void Scale(const uint8_t* pixels, int rasterWidth, int rasterHeight, const uint8_t* dac, uint8_t* out,
              ptrdiff_t stride);
-  // The same picture as BT.709 limited-range YUV 4:2:0 (chroma sited at the centre of each 2x2
-  // block): planes Y, Cb, Cr with their strides. width and height must be even.
-  void ScaleYuv420(const uint8_t* pixels, int rasterWidth, int rasterHeight, const uint8_t* dac,
+  // The same picture as BT.709 limited-range YUV 4:4:4: planes Y, Cb, Cr with their strides.
+  // (Chroma at full resolution: halved, it would smear the raster's sharp coloured edges.)
+  void ScaleYuv(const uint8_t* pixels, int rasterWidth, int rasterHeight, const uint8_t* dac,
                    uint8_t* const planes[3], const int strides[3]);
   int width() const { return width_; }
   int height() const { return height_; }

@@ -1,6 +1,5 @@
 // The video's sharp scaling: whole-number magnification, then area averaging down to the frame,
 // into RGB or straight into the encoder's YUV planes.
-#pragma GCC optimize("O3")
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -132,11 +131,10 @@ void SharpScaler::Scale(const uint8_t* pixels, int rasterWidth, int rasterHeight
   Resample<4>(pixels, rasterWidth, rasterHeight, colours, width_, height_, out, stride);
 }
 
-void SharpScaler::ScaleYuv420(const uint8_t* pixels, int rasterWidth, int rasterHeight, const uint8_t* dac,
-                              uint8_t* const planes[3], const int strides[3]) {
-  // The DAC's colours in BT.709 limited-range YUV. Averaging commutes with the conversion, and
-  // an area average over 2x2 output pixels is the area average over their union, so each plane
-  // is scaled on its own: luma to the frame, chroma to half of it (sited at each block's centre).
+void SharpScaler::ScaleYuv(const uint8_t* pixels, int rasterWidth, int rasterHeight, const uint8_t* dac,
+                           uint8_t* const planes[3], const int strides[3]) {
+  // The DAC's colours in BT.709 limited-range YUV. Averaging commutes with the conversion, so
+  // each plane is scaled on its own, as the colours would be.
   uint16_t luma[256], blue[256], red[256];
   for (int i = 0; i < 256; ++i) {
     const double r = Eight(dac[i * 3]) / 255.0, g = Eight(dac[i * 3 + 1]) / 255.0, b = Eight(dac[i * 3 + 2]) / 255.0;
@@ -146,6 +144,6 @@ void SharpScaler::ScaleYuv420(const uint8_t* pixels, int rasterWidth, int raster
     red[i] = uint16_t(std::lround(128 + 224 * (r - y) / 1.5748));
   }
   Resample<1>(pixels, rasterWidth, rasterHeight, luma, width_, height_, planes[0], strides[0]);
-  Resample<1>(pixels, rasterWidth, rasterHeight, blue, width_ / 2, height_ / 2, planes[1], strides[1]);
-  Resample<1>(pixels, rasterWidth, rasterHeight, red, width_ / 2, height_ / 2, planes[2], strides[2]);
+  Resample<1>(pixels, rasterWidth, rasterHeight, blue, width_, height_, planes[1], strides[1]);
+  Resample<1>(pixels, rasterWidth, rasterHeight, red, width_, height_, planes[2], strides[2]);
 }
