@@ -111,7 +111,6 @@ struct VideoFile::Codecs {
   int64_t soundShift = 0;       // added to the sound packets' times (see Open)
   bool created = false;         // avio made the file
   bool opened = false;          // and has it open
-  bool headerWritten = false;
   // The last frame's picture, to tell when the next one shows the same.
   std::vector<uint8_t> lastPixels;
   std::vector<uint8_t> lastDac;
@@ -204,9 +203,10 @@ std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::s
       av_dict_set(&videoOptions, "tune", "psnr", 0);
       av_dict_set(&videoOptions, "crf", "14", 0);
     } else {
-      // VP9 in constant quality, at a speed that keeps up with the demo.
+      // VP9 in constant quality, as faithful as the H.264, at libvpx's fastest setting (which
+      // still keeps up with the demo at 1440x1080).
       c.video->bit_rate = 0;
-      av_dict_set(&videoOptions, "crf", "30", 0);
+      av_dict_set(&videoOptions, "crf", "16", 0);
       av_dict_set(&videoOptions, "deadline", "realtime", 0);
       av_dict_set(&videoOptions, "cpu-used", "8", 0);
       av_dict_set(&videoOptions, "row-mt", "1", 0);
@@ -261,7 +261,6 @@ std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::s
   code = avformat_write_header(c.container, &muxOptions);
   av_dict_free(&muxOptions);
   if (code < 0) return fail("cannot write its header: " + AvError(code));
-  c.headerWritten = true;
 
   c.picture = av_frame_alloc();
   c.picture->format = c.video->pix_fmt;
