@@ -195,9 +195,6 @@ int64_t FindLag(const std::vector<int16_t>& track, const std::vector<int16_t>& r
   return best;
 }
 
-// Runs the recorder in the build directory; exit code, and standard error.
-RecorderRun Record(const std::string& args) { return RunRecorder(args); }
-
 size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,7 +285,7 @@ TEST(VideoArguments, BadArgumentsStopBeforeAnythingRuns) {
       {"--video", ""},
   };
   for (const Case& c : cases) {
-    const RecorderRun run = Record("--frames '" + dir + "/frames' " + c.args);
+    const RecorderRun run = RunRecorder("--frames '" + dir + "/frames' " + c.args);
     EXPECT_EQ(run.exitCode, 2) << c.args;
     EXPECT_EQ(Lines(run.err), 1u) << c.args << ": " << run.err;
     EXPECT_EQ(run.err.rfind("voranthe-record: ", 0), 0u) << run.err;
@@ -300,7 +297,7 @@ TEST(VideoArguments, BadArgumentsStopBeforeAnythingRuns) {
     }
   }
   if (!root) {
-    const RecorderRun run = Record("--video '" + dir + "/readonly/demo.mp4'");
+    const RecorderRun run = RunRecorder("--video '" + dir + "/readonly/demo.mp4'");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(Lines(run.err), 1u) << run.err;
   }
@@ -562,7 +559,7 @@ TEST(VideoFiles, EachContainerHoldsItsCodecsEveryFrameAndTheSoundOfTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = dir + "/" + c.name, frames = dir + "/frames-" + c.name;
-    const RecorderRun run = Record("--keys '^C' --video-size 320x240 --video '" + file + "' --frames '" + frames +
+    const RecorderRun run = RunRecorder("--keys '^C' --video-size 320x240 --video '" + file + "' --frames '" + frames +
                                    "' " + c.args);
     ASSERT_EQ(run.exitCode, 255) << run.err;
     EXPECT_EQ(run.err, "") << "no progress bar when standard error is not a terminal";
@@ -734,7 +731,7 @@ TEST(VideoFiles, TheWholeDemoToMp4HasEveryFrameAtItsTimeWithTheSoundInStep) {
   w.dir = TempDir("video-whole");
   w.file = w.dir + "/demo.mp4";
   w.frames = w.dir + "/frames";
-  w.run = Record("--video '" + w.file + "' --video-size 640x480 --frames '" + w.frames + "' --audio '" + w.dir +
+  w.run = RunRecorder("--video '" + w.file + "' --video-size 640x480 --frames '" + w.frames + "' --audio '" + w.dir +
                  "/card.wav' --timeline --stats");
   ASSERT_EQ(w.run.exitCode, 0) << w.run.err;
   w.rows = FrameTable(w.frames);
@@ -758,7 +755,7 @@ TEST(VideoFiles, TheWholeDemoToMp4HasEveryFrameAtItsTimeWithTheSoundInStep) {
 TEST(VideoFiles, LosslessKeepsEveryFrameExactly) {
   const std::string dir = TempDir("video-lossless");
   const std::string file = dir + "/archive.mkv";
-  const RecorderRun run = Record("--keys '^C' --video '" + file + "' --lossless --video-size 640x480 --frames '" +
+  const RecorderRun run = RunRecorder("--keys '^C' --video '" + file + "' --lossless --video-size 640x480 --frames '" +
                                  dir + "/frames'");
   ASSERT_EQ(run.exitCode, 255) << run.err;
   const std::vector<FrameRow> rows = FrameTable(dir + "/frames");
