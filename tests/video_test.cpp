@@ -573,8 +573,15 @@ TEST(VideoFiles, EachContainerHoldsItsCodecsEveryFrameAndTheSoundOfTheRun) {
     EXPECT_EQ(Number(video, "nb_read_frames"), double(rows));
     EXPECT_EQ(audio.at("sample_rate"), "48000");
     EXPECT_EQ(audio.at("channels"), "2");
-    // The first frame at 0; the sound from 0 to the end of the last frame.
-    EXPECT_NEAR(Number(video, "start_time"), 0, 0.001);
+    // The first frame and the first decoded sample (after any encoder delay) both at 0.
+    auto firstAt = [&](const char* stream) {
+      const Shell first = Sh("ffprobe -v error -select_streams " + std::string(stream) +
+                             " -show_entries frame=pts_time -read_intervals %+#4 -of csv=p=0 " + Quote(file));
+      return first.out.empty() ? NAN : std::atof(first.out.c_str());
+    };
+    EXPECT_NEAR(firstAt("v"), 0, 0.001);
+    EXPECT_NEAR(firstAt("a"), 0, 0.001);
+    // The sound from 0 to the end of the last frame.
     const std::vector<int16_t> sound = DecodeSound(file);
     // AAC decodes in whole frames of 1024 samples: the last one may run past the end.
     const double slack = std::string(c.audio) == "aac" ? 1024.0 / 48000 : kPeriod;
