@@ -8,32 +8,15 @@
 #include "platform/bios.h"
 #include "platform/gfxkit.h"
 #include "scenes/scenes.h"
+#include "tests/picture_model.h"
 #include "tests/testing.h"
 
 namespace {
 
-struct Decoded {
-  std::vector<uint8_t> pixels;
-  Palette palette;
-};
-
-Decoded Decode(const EmbeddedPicture& picture) {
-  Decoded d;
-  EXPECT_EQ(LoadPcxImage(picture.data, picture.length, d.palette), 0) << picture.name;
-  d.pixels.assign(HiddenPage(), HiddenPage() + kScreenBytes);
-  return d;
-}
-
-using Screen = std::vector<uint8_t>;
-
 // A black screen with the rectangle (x1, y1)-(x2, y2) of a picture at (x, y), clipped.
 Screen Placed(const Decoded& from, int x1, int y1, int x2, int y2, int x, int y) {
   Screen screen(kScreenBytes, 0);
-  for (int r = y1; r <= y2; ++r)
-    for (int c = x1; c <= x2; ++c) {
-      const int sx = x + c - x1, sy = y + r - y1;
-      if (sx >= 0 && sx < 320 && sy >= 0 && sy < 200) screen[sy * 320 + sx] = from.pixels[r * 320 + c];
-    }
+  Place(screen, from, x1, y1, x2, y2, x, y);
   return screen;
 }
 
