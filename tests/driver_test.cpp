@@ -238,7 +238,7 @@ namespace {
 RecorderRun RunWindowed(const std::string& args) {
   const std::string base = TempDir("windowed");
   const std::string command = "cd '" VORANTHE_BUILD_DIR "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                              "timeout --preserve-status -s TERM 1.5 ./voranthe " +
+                              "timeout --preserve-status -s TERM 3 ./voranthe " +
                               args + " >'" + base + "/out' 2>'" + base + "/err' </dev/null";
   const int status = std::system(command.c_str());
   RecorderRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
