@@ -76,7 +76,9 @@ TEST(CreditStars, ResetOnColumnZeroOrRowZero) {
     if (c.reset) {
       EXPECT_GE(star.z, 200);
       EXPECT_LT(star.z, 300);
-      if (c.column < 320 && c.row < 200) EXPECT_EQ(Pixel(c.column, c.row), 0);
+      if (c.column < 320 && c.row < 200) {
+        EXPECT_EQ(Pixel(c.column, c.row), 0);
+      }
     } else {
       EXPECT_EQ(star.z, c.z);
       EXPECT_EQ(Pixel(c.column, c.row), uint8_t(c.z / 150 + 6));

@@ -111,7 +111,9 @@ TEST_F(LogoBuildUpRun, WhiteFlashThenTheStampEmerges) {
   for (const CapturedFrame& f : t.frames) {
     const Screen s = RasterScreen(f);
     stoneShown |= s == stone;
-    if (stoneShown) ASSERT_TRUE(s == stone || s == stamped) << "frame " << f.number;
+    if (stoneShown) {
+      ASSERT_TRUE(s == stone || s == stamped) << "frame " << f.number;
+    }
   }
   ASSERT_TRUE(stoneShown);
   const auto white = Showing(stamped);
