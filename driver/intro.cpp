@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/gfxkit.h"
-#include "platform/heap.h"
-#include "platform/timer.h"
+#include "runtime/gfxkit.h"
+#include "runtime/heap.h"
+#include "machine/timer.h"
 
 Palette CaptionPalette{};
 

@@ -1,7 +1,7 @@
 // The intro: five captions cut from the caption sheet, each faded in and out.
 #pragma once
 
-#include "platform/types.h"
+#include "machine/types.h"
 
 // The caption sheet's palette, filled at start-up; the target of every caption fade.
 extern Palette CaptionPalette;

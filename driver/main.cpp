@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "driver/program.h"
-#include "platform/host_sdl.h"
-#include "platform/pc.h"
+#include "hosts/host_sdl.h"
+#include "machine/pc.h"
 
 int main(int, char**) {
   // The command line is ignored.

@@ -1,8 +1,8 @@
 // The timeline: thirteen scenes, one after another, some after a cleared screen.
 #include "driver/timeline.h"
 
-#include "platform/gfxkit.h"
-#include "platform/pc.h"
+#include "runtime/gfxkit.h"
+#include "machine/pc.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/pc.h"
-#include "platform/sound_file.h"
-#include "platform/types.h"
+#include "runtime/bios.h"
+#include "runtime/console.h"
+#include "machine/pc.h"
+#include "runtime/sound_file.h"
+#include "machine/types.h"
 #include "sound/setup_screen.h"
 
 SoundSettings soundSettings;

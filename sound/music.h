@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/soundkit.h"
+#include "runtime/soundkit.h"
 
 // The kit's reference to a loaded module (its KitModule record).
 using ModuleHandle = void*;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/pc.h"
+#include "runtime/console.h"
+#include "machine/pc.h"
 #include "sound/music.h"
 
 const char* const kSetupCreditLine = "VORANTHE  -  A ZAQ PRODUCTION  -  CODE BY HALVARD, ZOLTIK & PERRIX";

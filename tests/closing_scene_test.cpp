@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "platform/bios.h"
-#include "platform/gfxkit.h"
+#include "runtime/bios.h"
+#include "runtime/gfxkit.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/vgamem.h"
+#include "runtime/bios.h"
+#include "machine/vgamem.h"
 #include "scenes/effects/credits.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"

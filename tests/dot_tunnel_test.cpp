@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/types.h"
+#include "runtime/bios.h"
+#include "runtime/console.h"
+#include "machine/types.h"
 #include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"

@@ -12,8 +12,8 @@
 #include "assets/pictures.h"
 #include "driver/intro.h"
 #include "driver/program.h"
-#include "platform/console.h"
-#include "platform/gfxkit.h"
+#include "runtime/console.h"
+#include "runtime/gfxkit.h"
 #include "tests/testing.h"
 
 namespace {

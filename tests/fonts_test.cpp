@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "machine/fonts.h"
 
 namespace {
 

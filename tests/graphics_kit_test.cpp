@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/gfxkit.h"
-#include "platform/heap.h"
-#include "platform/timer.h"
+#include "runtime/bios.h"
+#include "runtime/gfxkit.h"
+#include "runtime/heap.h"
+#include "machine/timer.h"
 #include "tests/testing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "runtime/console.h"
 #include "scenes/effects/guru_meditation.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/host_headless.h"
-#include "platform/host_sdl.h"
+#include "hosts/host_headless.h"
+#include "hosts/host_sdl.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "platform/bios.h"
-#include "platform/gfxkit.h"
+#include "runtime/bios.h"
+#include "runtime/gfxkit.h"
 #include "scenes/scenes.h"
 #include "tests/picture_model.h"
 #include "tests/testing.h"

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/host_headless.h"
-#include "platform/pc.h"
-#include "platform/soundkit.h"
+#include "hosts/host_headless.h"
+#include "machine/pc.h"
+#include "runtime/soundkit.h"
 #include "tests/testing.h"
 
 namespace {

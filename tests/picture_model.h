@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "platform/gfxkit.h"
-#include "platform/types.h"
+#include "runtime/gfxkit.h"
+#include "machine/types.h"
 
 // A picture as the kit decodes it: its 64000 pixels and its palette.
 struct Decoded {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/types.h"
+#include "machine/types.h"
 #include "scenes/effects/polygon.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/random.h"
+#include "runtime/bios.h"
+#include "runtime/random.h"
 #include "scenes/effects/random_dot_logo.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"

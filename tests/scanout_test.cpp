@@ -1,13 +1,13 @@
 // Scan-out: what the display shows of video memory and the registers, and when.
 #include <gtest/gtest.h>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/fonts.h"
-#include "platform/ports.h"
-#include "platform/scanout.h"
-#include "platform/shared.h"
-#include "platform/vgamem.h"
+#include "runtime/bios.h"
+#include "runtime/console.h"
+#include "machine/fonts.h"
+#include "machine/ports.h"
+#include "machine/scanout.h"
+#include "runtime/vga_access.h"
+#include "machine/vgamem.h"
 #include "tests/testing.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/soundkit.h"
+#include "runtime/soundkit.h"
 #include "sound/music.h"
 #include "sound/setup_screen.h"
 #include "tests/sound_fixtures.h"

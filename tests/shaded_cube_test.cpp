@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/types.h"
+#include "runtime/bios.h"
+#include "machine/types.h"
 #include "scenes/effects/shaded_cube.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"

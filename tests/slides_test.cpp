@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "platform/gfxkit.h"
+#include "runtime/gfxkit.h"
 #include "scenes/scenes.h"
 #include "tests/picture_model.h"
 #include "tests/testing.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_headless.h"
-#include "platform/pc.h"
+#include "hosts/host_headless.h"
+#include "machine/pc.h"
 
 namespace soundtest {
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/soundkit.h"
+#include "runtime/soundkit.h"
 #include "sound/music.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/console.h"
-#include "platform/gfxkit.h"
-#include "platform/soundkit.h"
+#include "runtime/console.h"
+#include "runtime/gfxkit.h"
+#include "runtime/soundkit.h"
 #include "sound/music.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"

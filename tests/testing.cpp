@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/gfxkit.h"
+#include "runtime/gfxkit.h"
 
 TestPc::TestPc(size_t heapBytes, bool keepFrames) : pc(host, heapBytes), scope_(pc) {
   if (keepFrames) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_headless.h"
-#include "platform/pc.h"
+#include "hosts/host_headless.h"
+#include "machine/pc.h"
 
 // One displayed frame as a test keeps it.
 struct CapturedFrame {

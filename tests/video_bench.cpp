@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "driver/program.h"
-#include "platform/host_headless.h"
-#include "platform/pc.h"
+#include "hosts/host_headless.h"
+#include "machine/pc.h"
 #include "tools/recorder/video.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/gfxkit.h"
-#include "platform/ports.h"
-#include "platform/random.h"
-#include "platform/shared.h"
-#include "platform/vgamem.h"
+#include "runtime/bios.h"
+#include "runtime/console.h"
+#include "runtime/gfxkit.h"
+#include "machine/ports.h"
+#include "runtime/random.h"
+#include "runtime/vga_access.h"
+#include "machine/vgamem.h"
 #include "scenes/scenes.h"
 
 std::array<CreditStar, kCreditStarCount> creditStars;

@@ -2,11 +2,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/bios.h"
-#include "platform/gfxkit.h"
-#include "platform/heap.h"
-#include "platform/shared.h"
-#include "platform/types.h"
+#include "runtime/bios.h"
+#include "runtime/gfxkit.h"
+#include "runtime/heap.h"
+#include "runtime/vga_access.h"
+#include "machine/types.h"
 #include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"
 

@@ -2,9 +2,9 @@
 // three times, in the text mode the ending brings back.
 #include "scenes/effects/guru_meditation.h"
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/timer.h"
+#include "runtime/bios.h"
+#include "runtime/console.h"
+#include "machine/timer.h"
 #include "scenes/scenes.h"
 
 namespace {

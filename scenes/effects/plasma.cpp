@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/bios.h"
-#include "platform/ports.h"
-#include "platform/shared.h"
-#include "platform/vgamem.h"
+#include "runtime/bios.h"
+#include "machine/ports.h"
+#include "runtime/vga_access.h"
+#include "machine/vgamem.h"
 #include "scenes/scenes.h"
 
 // The two waves; entry 255 is never read, every index being taken modulo 255.

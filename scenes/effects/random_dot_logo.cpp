@@ -1,9 +1,9 @@
 // The random-dot logo: a speckle of grey dots, then the letters Z A Q growing out of random dots.
 #include "scenes/effects/random_dot_logo.h"
 
-#include "platform/gfxkit.h"
-#include "platform/random.h"
-#include "platform/shared.h"
+#include "runtime/gfxkit.h"
+#include "runtime/random.h"
+#include "runtime/vga_access.h"
 #include "scenes/scenes.h"
 
 // The letters as unions of rectangles (exclusive bounds), inside columns 31..89, 121..189

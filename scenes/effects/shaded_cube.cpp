@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/bios.h"
-#include "platform/heap.h"
-#include "platform/shared.h"
-#include "platform/types.h"
+#include "runtime/bios.h"
+#include "runtime/heap.h"
+#include "runtime/vga_access.h"
+#include "machine/types.h"
 #include "scenes/scenes.h"
 
 std::array<int16_t, 256> SineTable{};

@@ -1,8 +1,8 @@
 // The closing picture: a hand holding a floppy disk, shown at once and held for 800 ms.
 #include "assets/pictures.h"
-#include "platform/gfxkit.h"
-#include "platform/heap.h"
-#include "platform/timer.h"
+#include "runtime/gfxkit.h"
+#include "runtime/heap.h"
+#include "machine/timer.h"
 #include "scenes/scenes.h"
 
 namespace {

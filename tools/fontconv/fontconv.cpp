@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   std::fprintf(out,
                "// The 8x16 text font: the code-page-437 glyphs of GNU Unifont (GPL-2.0-or-later),\n"
                "// written by voranthe-fontconv. Do not edit.\n"
-               "#include \"platform/fonts.h\"\n\n"
+               "#include \"machine/fonts.h\"\n\n"
                "const uint8_t kTextFont8x16[256 * 16] = {\n");
   for (int code = 0; code < 256; ++code) {
     std::fprintf(out, "    ");

@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 
 namespace {
 

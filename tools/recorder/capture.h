@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 // Writes a frame as an 8-bit indexed PNG whose palette is the DAC (6-bit c shown as
 // (c << 2) | (c >> 4)) and whose pixels are the raster's DAC indices.

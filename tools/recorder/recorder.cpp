@@ -13,8 +13,8 @@
 
 #include "assets/pictures.h"
 #include "driver/program.h"
-#include "platform/host_headless.h"
-#include "platform/pc.h"
+#include "hosts/host_headless.h"
+#include "machine/pc.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/video.h"
 

@@ -19,8 +19,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "platform/host_headless.h"
-#include "platform/pc.h"
+#include "hosts/host_headless.h"
+#include "machine/pc.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "machine/host.h"
 
 class HeadlessHost;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/host_sdl.h"
+#include "hosts/host_sdl.h"
 #include "tools/recorder/video.h"
 
 namespace {

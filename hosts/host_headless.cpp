@@ -1,0 +1,143 @@
+// The headless host: virtual time, scripted keys, the sound stream pulled with the clock.
+#include "hosts/host_headless.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "machine/pc.h"
+
+namespace {
+
+// Milliseconds between two scripted key presses.
+constexpr int64_t kKeyIntervalNs = 250 * 1000000LL;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads \xNN at text[i]; returns the value or -1.
+int HexEscape(const std::string& text, size_t i) {
+  if (i + 4 > text.size() || text[i] != '\\' || text[i + 1] != 'x') return -1;
+  const int hi = HexDigit(text[i + 2]), lo = HexDigit(text[i + 3]);
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+}  // namespace
+
+uint8_t HeadlessHost::ScanCodeFor(uint8_t ch) {
+  static const char* kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+  static const uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
+  static const char* kShifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
+  for (int r = 0; r < 4; ++r)
+    for (int i = 0; kRows[r][i]; ++i)
+      if (kRows[r][i] == char(ch) || kShifted[r][i] == char(ch)) return uint8_t(kFirst[r] + i);
+  switch (ch) {
+    case ' ': return 0x39;
+    case 13: return 0x1C;
+    case 27: return 0x01;
+    case 8: return 0x0E;
+    case 9: return 0x0F;
+    case '\\': case '|': return 0x2B;
+    default: return 0;
+  }
+}
+
+bool HeadlessHost::ParseKeys(const std::string& text, std::vector<ScriptedKey>& keys,
+                             std::string& error) {
+  keys.clear();
+  for (size_t i = 0; i < text.size();) {
+    KeyPress key;
+    if (text[i] == '^' && i + 1 < text.size() && (text[i + 1] == 'C' || text[i + 1] == 'c')) {
+      key.ctrlBreak = true;
+      i += 2;
+    } else if (text[i] == '\\') {
+      const int value = HexEscape(text, i);
+      if (value < 0) {
+        error = "bad key escape at position " + std::to_string(i) + " (use \\xNN)";
+        return false;
+      }
+      i += 4;
+      if (value == 0) {
+        const int scan = HexEscape(text, i);
+        if (scan < 0) {
+          error = "\\x00 must be followed by \\xNN, the key's scan code";
+          return false;
+        }
+        i += 4;
+        key.character = 0;
+        key.scanCode = uint8_t(scan);
+      } else {
+        key.character = uint8_t(value);
+        key.scanCode = ScanCodeFor(key.character);
+      }
+    } else {
+      key.character = uint8_t(text[i]);
+      key.scanCode = ScanCodeFor(key.character);
+      ++i;
+    }
+    keys.push_back({int64_t(keys.size() + 1) * kKeyIntervalNs, key});
+  }
+  return true;
+}
+
+void HeadlessHost::SleepUntil(int64_t ns) {
+  if (ns <= now_) return;
+  PullAudio(ns);
+  now_ = ns;
+}
+
+int64_t HeadlessHost::NextInputNs() { return next_ < keys_.size() ? keys_[next_].atNs : INT64_MAX; }
+
+void HeadlessHost::PollInput(Pc& pc) {
+  while (next_ < keys_.size() && keys_[next_].atNs <= now_) pc.keyboard.Push(keys_[next_++].key);
+}
+
+bool HeadlessHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
+  if (!audioDevice_) return false;
+  format_ = format;
+  source_ = source;
+  everOpened_ = true;
+  openedAtNs_ = now_;
+  framesPulled_ = 0;
+  audio_.clear();
+  return true;
+}
+
+void HeadlessHost::CloseAudio() { source_ = nullptr; }
+
+void HeadlessHost::PullAudio(int64_t upToNs) {
+  if (!source_) return;
+  const uint64_t due = uint64_t((static_cast<__int128>(upToNs - openedAtNs_) * format_.rate) / 1000000000);
+  if (due <= framesPulled_) return;
+  const size_t frames = size_t(due - framesPulled_);
+  const size_t frameBytes = size_t(format_.channels * (format_.bits / 8));
+  const size_t at = audio_.size();
+  audio_.resize(at + frames * frameBytes);
+  source_->Render(audio_.data() + at, frames);
+  framesPulled_ = due;
+}
+
+bool WriteWav(const std::string& path, const AudioFormat& format, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  auto le32 = [&](uint32_t v) { uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; std::fwrite(b, 1, 4, f); };
+  auto le16 = [&](uint16_t v) { uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)}; std::fwrite(b, 1, 2, f); };
+  const uint32_t blockAlign = uint32_t(format.channels * format.bits / 8);
+  std::fwrite("RIFF", 1, 4, f);
+  le32(uint32_t(36 + bytes.size()));
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  le32(16);
+  le16(1);
+  le16(uint16_t(format.channels));
+  le32(uint32_t(format.rate));
+  le32(uint32_t(format.rate) * blockAlign);
+  le16(uint16_t(blockAlign));
+  le16(uint16_t(format.bits));
+  std::fwrite("data", 1, 4, f);
+  le32(uint32_t(bytes.size()));
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  return std::fclose(f) == 0;
+}

@@ -1,0 +1,74 @@
+// The headless host: a virtual clock that jumps to the next thing anything waits for,
+// scripted key presses, and the captures of the recorder and the tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine/host.h"
+
+class HeadlessHost : public Host {
+ public:
+  struct ScriptedKey {
+    int64_t atNs;
+    KeyPress key;
+  };
+  // Key presses one every 250 ms from the start, from the recorder's --keys notation:
+  // each character one key, ^C Ctrl+Break, \xNN a key giving that character,
+  // \x00\xNN a key without a character whose scan code is NN. Returns false on bad notation.
+  static bool ParseKeys(const std::string& text, std::vector<ScriptedKey>& keys, std::string& error);
+  // The PC scan code of the key that gives a character.
+  static uint8_t ScanCodeFor(uint8_t character);
+
+  HeadlessHost() = default;
+  void SetKeys(std::vector<ScriptedKey> keys) { keys_ = std::move(keys); next_ = 0; }
+  void SetAudioDevice(bool present) { audioDevice_ = present; }
+  // Called for every displayed frame (and the exit frame).
+  std::function<void(const DisplayFrame&)> onFrame;
+  // Called when a named procedure starts or ends.
+  std::function<void(std::string_view, int64_t, bool)> onScene;
+
+  // The card's stream pulled so far, in its own format.
+  const std::vector<uint8_t>& AudioBytes() const { return audio_; }
+  const AudioFormat& Format() const { return format_; }
+  bool AudioOpened() const { return everOpened_; }
+
+  int64_t NowNs() override { return now_; }
+  void SleepUntil(int64_t ns) override;
+  int64_t NextInputNs() override;
+  void PollInput(Pc& pc) override;
+  bool InputExhausted() override { return next_ >= keys_.size(); }
+  void FrameDisplayed(const DisplayFrame& frame) override {
+    if (onFrame) onFrame(frame);
+  }
+  void SceneStarted(std::string_view name, int64_t ns) override {
+    if (onScene) onScene(name, ns, true);
+  }
+  void SceneEnded(std::string_view name, int64_t ns) override {
+    if (onScene) onScene(name, ns, false);
+  }
+  // The recorder's clock starts at the same moment every run: noon.
+  double StartTimeOfDay() override { return 12 * 3600.0; }
+  bool HasAudioOutput() override { return audioDevice_; }
+  bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
+  void CloseAudio() override;
+
+ private:
+  void PullAudio(int64_t upToNs);
+
+  int64_t now_ = 0;
+  std::vector<ScriptedKey> keys_;
+  size_t next_ = 0;
+  bool audioDevice_ = true;
+  AudioSource* source_ = nullptr;
+  AudioFormat format_;
+  bool everOpened_ = false;
+  int64_t openedAtNs_ = 0;
+  uint64_t framesPulled_ = 0;
+  std::vector<uint8_t> audio_;
+};
+
+// Writes a WAV file of a stream in its own format (8-bit unsigned or 16-bit signed PCM).
+bool WriteWav(const std::string& path, const AudioFormat& format, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,93 @@
+// The emulated PC: its pieces, the one current PC, and the clock that drives them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/host.h"
+#include "machine/types.h"
+#include "machine/vga.h"
+#include "machine/keyboard.h"
+#include "runtime/heapstate.h"
+#include "runtime/consolestate.h"
+#include "runtime/gfxstate.h"
+
+struct SoundKit;  // the sound kit's state, owned by the kit (runtime/soundkit.h)
+
+// Display timing of the 256-colour and text modes: 70.086 Hz with a 64 us vertical retrace.
+constexpr double kRefreshHz = 70.086;
+constexpr int64_t kRetraceNs = 64000;
+
+class Pc {
+ public:
+  explicit Pc(Host& host, size_t heapBytes = 400 * 1024);
+  ~Pc();
+
+  Host& host;
+  Vga vga;
+  Keyboard keyboard;
+  HeapState heap;
+  ConsoleState console;
+  GfxState gfx;
+  std::shared_ptr<SoundKit> sound;        // created by the kit on first use
+  std::map<std::string, uint16_t> kitFaults;  // sound-kit operation -> forced error code
+  uint32_t randSeed = 0;                  // the run-time's random seed
+  uint8_t biosVideoMode = 3;              // the BIOS data area's current video mode
+  int statusPolls = 0;                    // consecutive reads of 3DAh with nothing between
+  int64_t statusReadNs = 0;               // the machine's time of the last read of 3DAh
+  std::string scene = "Driver";           // the procedure running now, for the captures
+  uint64_t framesDisplayed = 0;           // frames taken by the display so far
+  std::string runtimeErrorText;           // the run-time's last fatal error report
+
+  // Nanoseconds since program start.
+  int64_t Now() const { return host.NowNs(); }
+  // Lets time pass up to ns: displays frames at each retrace start, delivers keys.
+  void WaitUntil(int64_t ns);
+  // Lets time pass until the keyboard buffer holds a key (or a break); the recorder's
+  // script running out ends the program with exit code 2.
+  void WaitForKey();
+  // Hands the host one extra picture of the screen as it is now, labelled (the exit frame).
+  void CaptureFrame(std::string_view label);
+  // Start time of retrace k (k >= 1).
+  static int64_t RetraceStartNs(uint64_t k);
+  // True while the vertical retrace is in progress at time ns.
+  static bool InRetrace(int64_t ns);
+
+ private:
+  void DisplayFrameNow();
+  std::vector<uint8_t> raster_;
+  std::vector<uint8_t> textCells_;
+  uint16_t latchedStart_ = 0;
+  uint64_t renderedPhase_ = UINT64_MAX;
+};
+
+// The PC that the program's operations act on.
+Pc& CurrentPc();
+
+// Makes a PC current for its lifetime (the previous one is current again afterwards).
+class PcScope {
+ public:
+  explicit PcScope(Pc& pc);
+  ~PcScope();
+  PcScope(const PcScope&) = delete;
+  PcScope& operator=(const PcScope&) = delete;
+
+ private:
+  Pc* previous_;
+};
+
+// Names the procedure that runs for its lifetime, for the captures and the timeline.
+class SceneScope {
+ public:
+  explicit SceneScope(const char* name);
+  ~SceneScope();
+  SceneScope(const SceneScope&) = delete;
+  SceneScope& operator=(const SceneScope&) = delete;
+
+ private:
+  std::string previous_;
+};

@@ -1,0 +1,196 @@
+// The sound kit: sound devices and module players over libopenmpt, its timer, EMS and
+// memory services, the kit's error codes, and the state it keeps for the PC.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/host.h"
+
+class Pc;
+struct openmpt_module;
+
+// The kit's error codes: every operation returns one, 0 for success.
+enum KitError : uint16_t {
+  errOK = 0,
+  errUndefined = 1,
+  errOutOfMemory = 2,
+  errHeapCorrupted = 3,
+  errInvalidBlock = 4,
+  errOutOfEms = 5,
+  errEmsHeapCorrupted = 6,
+  errInvalidEmsBlock = 7,
+  errEmmFailure = 8,
+  errOutOfCardMemory = 9,
+  errCardHeapCorrupted = 10,
+  errInvalidCardBlock = 11,
+  errOutOfInstruments = 12,
+  errFileOpen = 13,
+  errFileRead = 14,
+  errInvalidModule = 15,
+  errInvalidInstrument = 16,
+  errInvalidPatterns = 17,
+  errInvalidChannel = 18,
+  errInvalidInstHandle = 19,
+  errNoChannels = 20,
+  errHardwareFailure = 21,
+};
+constexpr int kKitErrorCount = 22;
+
+// The message for each kit error code.
+extern const char* const KitErrorMessages[kKitErrorCount];
+// KitErrorMessages[code], or "Undefined error" for a code outside the table.
+const char* KitErrorMessage(uint16_t code);
+
+// Output-mode flags of DeviceInit. Where neither flag of a pair is set the device chooses.
+constexpr uint16_t ModeMono = 1;
+constexpr uint16_t ModeStereo = 2;
+constexpr uint16_t Mode8Bit = 4;
+constexpr uint16_t Mode16Bit = 8;
+
+// The hardware a sound device drives.
+enum class SoundHardware { GravisUltrasound, ProAudioSpectrum, WindowsSoundSystem, SoundBlaster, NoSound };
+
+// One entry of the device table: the card, and the port, IRQ and DMA it is set to.
+struct SoundDevice {
+  const char* name;
+  SoundHardware hardware;
+  uint16_t port;
+  uint8_t irq;
+  uint8_t dma;
+};
+constexpr int kSoundDevices = 5;
+
+// One entry of the player table: the module format it plays.
+struct ModulePlayer {
+  const char* name;
+  uint16_t moduleType;  // the value of kitModuleType for its modules: 0 S3M, 1 MOD
+};
+constexpr int kModulePlayers = 2;
+
+// The player table, in the order in which the players are tried: S3M, then MOD.
+extern const std::array<ModulePlayer, kModulePlayers> ModulePlayerTable;
+
+// The kit's options, read while modules load and play. libopenmpt has no switch for any of
+// them: it always obeys the panning commands and takes MOD set-speed values above 32 as the
+// tempo (as kitPanning 1 and kitBpmTempo 1 ask), has no hardware voices to spend on surround,
+// and reads a module's format from the file itself; the PC has no EMS. The kit keeps them as
+// its callers set them.
+struct KitOptions {
+  uint16_t kitBpmTempo = 1;    // MOD set-speed values above 32 set the tempo
+  uint16_t kitPanning = 1;     // the modules' panning commands are obeyed
+  uint16_t kitSurround = 0;    // the Gravis Ultrasound spends two voices on a channel
+  uint16_t kitUseEms = 0;      // sample data may go to EMS
+  uint16_t kitForceEms = 0;    // all sample data must go to EMS
+  uint16_t kitModuleType = 0;  // format of the module being played: 0 S3M, 1 MOD
+};
+
+// A loaded module: the module record that PlayerLoad returns.
+struct KitModule {
+  uint16_t channelCount = 0;           // the module's channels
+  uint16_t moduleType = 0;             // 0 S3M, 1 MOD
+  const SoundDevice* device = nullptr; // the device it was loaded for
+  openmpt_module* mpt = nullptr;       // libopenmpt's module
+  ~KitModule();
+};
+
+// The device table of the current PC: Gravis Ultrasound, Pro Audio Spectrum, Windows Sound
+// System, Sound Blaster, No Sound, in the order of autodetection.
+std::array<SoundDevice, kSoundDevices>& SoundDeviceTable();
+// The kit options of the current PC.
+KitOptions& SoundKitOptions();
+
+// EMS service: present is 1 when expanded memory is ready; this PC has none.
+uint16_t EmsOpen(uint16_t& present);
+uint16_t EmsClose();
+// Timer service: owns the timer interrupt from TimerOpen to TimerClose.
+uint16_t TimerOpen();
+uint16_t TimerClose();
+// Sound devices.
+uint16_t DeviceDetect(SoundDevice& device, uint16_t& present);
+uint16_t DeviceInit(SoundDevice& device, uint16_t mixRate, uint16_t outputMode);
+uint16_t DeviceClose(SoundDevice& device);
+uint16_t DeviceOpenChannels(SoundDevice& device, uint16_t channels);
+uint16_t DeviceCloseChannels(SoundDevice& device);
+// Conventional memory from the PC's heap.
+uint16_t KitAlloc(uint16_t size, void*& block);
+uint16_t KitFree(void* block);
+// Module players.
+uint16_t PlayerIdentify(const ModulePlayer& player, const uint8_t* header, uint16_t& recognised);
+uint16_t PlayerInit(const ModulePlayer& player, SoundDevice& device);
+uint16_t PlayerClose(const ModulePlayer& player);
+uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device,
+                    KitModule*& module);
+uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& device);
+uint16_t PlayerStart(const ModulePlayer& player, KitModule* module, uint16_t firstChannel,
+                     uint16_t channels, uint16_t firstPosition, uint16_t lastPosition);
+uint16_t PlayerStop(const ModulePlayer& player);
+uint16_t PlayerAttachTimer(const ModulePlayer& player);
+uint16_t PlayerDetachTimer(const ModulePlayer& player);
+
+// Closes whatever the kit still holds (the audio output first); safe at any time, also
+// when the program ends on an error while the music plays.
+void SoundKitShutdown(Pc& pc);
+
+// The card's sample stream, pulled by the host's audio output.
+class CardStream : public AudioSource {
+ public:
+  explicit CardStream(struct SoundKit& kit) : kit_(kit) {}
+  void Render(uint8_t* out, size_t frames) override;
+
+ private:
+  struct SoundKit& kit_;
+};
+
+// Everything the kit holds for one PC (Pc::sound).
+struct SoundKit {
+  explicit SoundKit(Pc& pc);
+  ~SoundKit();
+
+  Pc& pc;
+  // The device table, with the port, IRQ and DMA last written into each device.
+  std::array<SoundDevice, kSoundDevices> devices;
+  KitOptions options;
+  // Every operation called, by name, in order (for the tests).
+  std::vector<std::string> calls;
+  // Blocks from KitAlloc and their sizes.
+  std::map<void*, size_t> blocks;
+  bool emsOpen = false;
+  bool timerOpen = false;
+
+  // The card started by DeviceInit, its stream's format and whether the host plays it.
+  SoundDevice* activeDevice = nullptr;
+  AudioFormat format;
+  bool audioOpen = false;
+  std::unique_ptr<CardStream> stream;
+  uint16_t channelsOpen = 0;  // channels opened on the active device
+
+  // The player set up by PlayerInit and the device it plays through.
+  const ModulePlayer* player = nullptr;
+  SoundDevice* playerDevice = nullptr;
+  // Modules loaded and not yet freed.
+  std::vector<std::unique_ptr<KitModule>> modules;
+  // The module started by PlayerStart, its range of song positions, and whether the
+  // timer calls the player (only then does the music advance).
+  KitModule* playing = nullptr;
+  uint16_t firstPosition = 0;
+  uint16_t lastPosition = 0;
+  bool timerAttached = false;
+
+  // Held by the card stream while it renders and by the foreground while it changes the
+  // player's state (with the host's audio lock around it).
+  std::mutex mutex;
+  // Mixing buffer of 16-bit samples, and the sample frames the card has put out so far.
+  std::vector<int16_t> mix;
+  uint64_t framesOut = 0;
+};
+
+// The kit of pc, created on first use.
+SoundKit& SoundKitOf(Pc& pc);

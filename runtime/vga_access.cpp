@@ -1,0 +1,33 @@
+// The helpers that several scenes share: DAC entries, the retrace, the frame buffer.
+#include "runtime/vga_access.h"
+
+#include <cstring>
+
+#include "machine/pc.h"
+#include "machine/ports.h"
+#include "machine/types.h"
+#include "machine/vgamem.h"
+
+void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  OutPortB(kDacWriteIndex, index);
+  OutPortB(kDacData, red);
+  OutPortB(kDacData, green);
+  OutPortB(kDacData, blue);
+}
+
+void WaitForRetrace() {
+  while ((InPortB(kInputStatus) & 0x08) == 0) {
+  }
+  while ((InPortB(kInputStatus) & 0x08) != 0) {
+  }
+}
+
+void ClearFrameBuffer(uint8_t* buffer) { std::memset(buffer, 0, kScreenBytes); }
+
+void ShowFrameBuffer(const uint8_t* buffer) { PokeVideoBlock(0, buffer, kScreenBytes); }
+
+void PaceToDisplay() {
+  Pc& pc = CurrentPc();
+  const uint64_t shown = pc.framesDisplayed;
+  pc.WaitUntil(Pc::RetraceStartNs(shown + 1) + kRetraceNs);
+}
