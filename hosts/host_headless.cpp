@@ -4,19 +4,13 @@
 #include <climits>
 #include <cstdio>
 
+#include "machine/cp437.h"
 #include "machine/pc.h"
 
 namespace {
 
 // Milliseconds between two scripted key presses.
 constexpr int64_t kKeyIntervalNs = 250 * 1000000LL;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads \xNN at text[i]; returns the value or -1.
 int HexEscape(const std::string& text, size_t i) {

@@ -386,14 +386,10 @@ void SdlHost::UploadNewestFrame() {
     frameDac_ = slotDac_;
     width = slotWidth_;
   }
-  // Each 6-bit DAC component c becomes the 8-bit (c << 2) | (c >> 4).
   std::array<uint32_t, 256> colours;
   for (int i = 0; i < 256; ++i) {
     uint32_t rgb = 0xFF000000u;
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t c = frameDac_[i * 3 + k] & 63;
-      rgb |= ((c << 2) | (c >> 4)) << (16 - 8 * k);
-    }
+    for (int k = 0; k < 3; ++k) rgb |= uint32_t(Dac6To8(frameDac_[i * 3 + k] & 63)) << (16 - 8 * k);
     colours[i] = rgb;
   }
   frameColours_.resize(framePixels_.size());

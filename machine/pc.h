@@ -24,7 +24,7 @@ constexpr int64_t kRetraceNs = 64000;
 
 class Pc {
  public:
-  explicit Pc(Host& host, size_t heapBytes = 400 * 1024);
+  explicit Pc(Host& host, size_t heapBytes = kDefaultHeapBytes);
   ~Pc();
 
   Host& host;

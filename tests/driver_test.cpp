@@ -26,7 +26,7 @@ struct WholeRun {
   int code = -1;
   std::string screen;
 
-  explicit WholeRun(std::function<void(const DisplayFrame&)> onFrame = {}, size_t heap = 400 * 1024) {
+  explicit WholeRun(std::function<void(const DisplayFrame&)> onFrame = {}, size_t heap = kDefaultHeapBytes) {
     std::vector<HeadlessHost::ScriptedKey> keys;
     std::string error;
     HeadlessHost::ParseKeys("6", keys, error);
@@ -95,7 +95,7 @@ TEST(Driver, TheEndingShowsThreeEvenGreysThenTheFarewellInBlue) {
 
 // The intro on its own, with the first frame that shows each caption.
 struct IntroRun {
-  TestPc t{400 * 1024, false};
+  TestPc t{kDefaultHeapBytes, false};
   std::vector<CapturedFrame> firstFrames;  // the first frame of each caption
   std::vector<CapturedFrame> all16;        // DAC entry 16 over the first caption
   IntroRun() {

@@ -9,7 +9,7 @@
 namespace {
 
 void BM_ScanOutMode13h(benchmark::State& state) {
-  TestPc t(400 * 1024, false);
+  TestPc t(kDefaultHeapBytes, false);
   BiosSetVideoMode(0x13);
   for (int i = 0; i < 65536; ++i) t.pc.vga.planes[i & 3][i] = uint8_t(i * 7);
   std::vector<uint8_t> raster;
@@ -21,7 +21,7 @@ void BM_ScanOutMode13h(benchmark::State& state) {
 BENCHMARK(BM_ScanOutMode13h);
 
 void BM_ScanOutText(benchmark::State& state) {
-  TestPc t(400 * 1024, false);
+  TestPc t(kDefaultHeapBytes, false);
   BiosSetVideoMode(3);
   for (int i = 0; i < 2000; ++i) t.pc.vga.planes[0][i * 2] = uint8_t(i);
   std::vector<uint8_t> raster;

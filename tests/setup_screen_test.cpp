@@ -169,7 +169,7 @@ TEST(SetupScreen, AWrongKeyRedrawsWhatItsMenuDraws) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.menu);
-    TestPc t(400 * 1024, false);
+    TestPc t(kDefaultHeapBytes, false);
     // The wrong key comes last; mark the cells 100 ms before it.
     const int64_t markNs = int64_t(std::strlen(c.keys)) * 250000000LL - 100000000LL;
     bool marked = false;

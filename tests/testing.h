@@ -29,7 +29,7 @@ struct CapturedFrame {
 // A headless PC, current for the test's lifetime, with the graphics kit started.
 class TestPc {
  public:
-  explicit TestPc(size_t heapBytes = 400 * 1024, bool keepFrames = true);
+  explicit TestPc(size_t heapBytes = kDefaultHeapBytes, bool keepFrames = true);
   HeadlessHost host;
   Pc pc;
   std::vector<CapturedFrame> frames;

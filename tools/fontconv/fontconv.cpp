@@ -20,13 +20,6 @@ namespace {
 constexpr int kGlyphBytes = 16;
 using Glyph = std::array<uint8_t, kGlyphBytes>;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The glyph lines of a .hex file ("XXXX:hexdigits") for the code points in wanted.
 // Lines of any other width are recorded as wide (an empty entry).
 bool ReadHex(const char* path, const std::map<char32_t, int>& wanted,

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include "machine/cp437.h"
+#include "machine/types.h"
 
 namespace {
 
@@ -32,10 +33,9 @@ bool WritePng(const std::string& path, const DisplayFrame& frame) {
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
-    auto eight = [](uint8_t c) { return png_byte((c << 2) | (c >> 4)); };
-    palette[i].red = eight(frame.dac[i * 3]);
-    palette[i].green = eight(frame.dac[i * 3 + 1]);
-    palette[i].blue = eight(frame.dac[i * 3 + 2]);
+    palette[i].red = Dac6To8(frame.dac[i * 3]);
+    palette[i].green = Dac6To8(frame.dac[i * 3 + 1]);
+    palette[i].blue = Dac6To8(frame.dac[i * 3 + 2]);
   }
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);

@@ -29,7 +29,7 @@ struct Options {
   bool timeline = false;
   bool stats = false;
   bool audioDevice = true;
-  size_t heapBytes = 400 * 1024;
+  size_t heapBytes = kDefaultHeapBytes;
   std::map<std::string, uint16_t> faults;
   std::string exportDir;
   VideoSettings video;     // --video, --video-size, --lossless

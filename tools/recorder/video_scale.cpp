@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "hosts/host_sdl.h"
+#include "machine/types.h"
 #include "tools/recorder/video.h"
 
 namespace {
 
 // A 6-bit DAC component in 8 bits, as the display shows it.
 uint8_t Eight(uint8_t six) {
-  six &= 63;
-  return uint8_t((six << 2) | (six >> 4));
+  return Dac6To8(six & 63);
 }
 
 }  // namespace
