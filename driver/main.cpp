@@ -8,19 +8,30 @@
 #include <string>
 #include <thread>
 
+#include "driver/command_line.h"
 #include "driver/program.h"
 #include "hosts/host_sdl.h"
 #include "machine/pc.h"
 
-int main(int, char**) {
-  // The command line is ignored.
+int main(int argc, char** argv) {
+  CommandLine line = ParseWindowCommandLine(argc, argv);
+  std::fputs(line.out.c_str(), stdout);
+  std::fputs(line.err.c_str(), stderr);
+  if (line.exitCode >= 0) return line.exitCode;
+  const WindowOptions& options = line.options;
+
   SdlHost::InstallSignalHandlers();
   std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::Create(error);
+  SdlHost::WindowSettings settings;
+  settings.width = options.windowWidth;
+  settings.height = options.windowHeight;
+  settings.fullscreen = options.fullscreen;
+  std::unique_ptr<SdlHost> host = SdlHost::Create(error, settings);
   if (!host) {
     std::fprintf(stderr, "voranthe: %s\n", error.c_str());
     return 1;
   }
+  host->SetKeyScript(options.keys);
 
   int code = 0;
   std::string screen;

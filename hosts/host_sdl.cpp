@@ -56,9 +56,9 @@ SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
   lastPresent_ = start_;
 }
 
-std::unique_ptr<SdlHost> SdlHost::Create(std::string& error) {
+std::unique_ptr<SdlHost> SdlHost::Create(std::string& error, const WindowSettings& settings) {
   std::unique_ptr<SdlHost> host(new SdlHost());
-  if (!host->Open(error)) return nullptr;
+  if (!host->Open(error, settings)) return nullptr;
   return host;
 }
 
@@ -73,7 +73,7 @@ void SdlHost::InstallSignalHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-bool SdlHost::Open(std::string& error) {
+bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
   // Only real displays: the X server or Wayland compositor named in the environment, else the
   // console's own (KMS). SDL would otherwise fall back to drawing nowhere. An explicit
   // SDL_VIDEODRIVER is taken as it is.
@@ -97,8 +97,8 @@ bool SdlHost::Open(std::string& error) {
       error = std::string("cannot open a window: cannot connect to the display ") + (hasX11 ? x11 : wayland);
     return false;
   }
-  int width, height;
-  InitialWindowSize(width, height);
+  int width = settings.width, height = settings.height;
+  if (width <= 0 || height <= 0) InitialWindowSize(width, height);
   window_ = SDL_CreateWindow("VORANTHE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
@@ -107,6 +107,10 @@ bool SdlHost::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  if (settings.fullscreen) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(SDL_DISABLE);
+  }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -205,11 +209,16 @@ void SdlHost::SleepUntil(int64_t ns) {
 
 int64_t SdlHost::NextInputNs() {
   std::lock_guard<std::mutex> lock(inputMutex_);
-  return keys_.empty() && !(quitRequested_ && !exitThrown_) ? INT64_MAX : NowNs();
+  if (!keys_.empty() || (quitRequested_ && !exitThrown_)) return NowNs();
+  return scriptNext_ < script_.size() ? script_[scriptNext_].atNs : INT64_MAX;
 }
 
 void SdlHost::PollInput(Pc& pc) {
   std::lock_guard<std::mutex> lock(inputMutex_);
+  // The script's keys come before the user's of the same moment.
+  const int64_t now = NowNs();
+  while (scriptNext_ < script_.size() && script_[scriptNext_].atNs <= now)
+    pc.keyboard.Push(script_[scriptNext_++].key);
   while (!keys_.empty()) {
     pc.keyboard.Push(keys_.front());
     keys_.pop_front();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/keyscript.h"
 #include "machine/cp437.h"
 #include "machine/host.h"
 
@@ -147,17 +148,27 @@ bool IsWindowDestroyed(const SDL_Event& event);
 // destroyed, while the errors about it are still harmless).
 void SettleWindowSystem();
 
+// How the window first appears.
+struct SdlWindowSettings {
+  int width = 0, height = 0;  // 0 x 0: from a few 4:3 sizes, the largest the desktop fits
+  bool fullscreen = false;
+};
+
 class SdlHost : public Host {
  public:
+  using WindowSettings = SdlWindowSettings;
   // Opens the window, its renderer and the sound system; nullptr and error (the cause, one
   // line) when there is no display.
-  static std::unique_ptr<SdlHost> Create(std::string& error);
+  static std::unique_ptr<SdlHost> Create(std::string& error, const WindowSettings& settings = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
   // SIGINT and SIGTERM end the program as closing the window does. Call before Create.
   static void InstallSignalHandlers();
+
+  // Keys typed at their times on the wall clock, besides the user's (call before the program runs).
+  void SetKeyScript(std::vector<ScriptedKey> keys) { script_ = std::move(keys); scriptNext_ = 0; }
 
   // Main thread: runs the window (events, presentation) until ProgramFinished is called.
   void RunEventLoop();
@@ -181,7 +192,7 @@ class SdlHost : public Host {
 
  private:
   SdlHost();
-  bool Open(std::string& error);
+  bool Open(std::string& error, const WindowSettings& settings);
   // Main thread: the user (window, signal) asked to end the program.
   void RequestQuit();
   void PushKey(const KeyPress& key);
@@ -208,6 +219,9 @@ class SdlHost : public Host {
   bool quitRequested_ = false;
   // The ProgramExit for that wish has been thrown (it is thrown only once).
   bool exitThrown_ = false;
+  // The key script and the next of its keys to type (PC thread only).
+  std::vector<ScriptedKey> script_;
+  size_t scriptNext_ = 0;
   // When the wish was made, to give up on a program that does not stop.
   std::chrono::steady_clock::time_point quitAt_;
   // The program has returned.

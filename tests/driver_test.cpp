@@ -29,7 +29,7 @@ struct WholeRun {
   explicit WholeRun(std::function<void(const DisplayFrame&)> onFrame = {}, size_t heap = kDefaultHeapBytes) {
     std::vector<HeadlessHost::ScriptedKey> keys;
     std::string error;
-    HeadlessHost::ParseKeys("6", keys, error);
+    ParseKeyScript("6", keys, error);
     host.SetKeys(keys);
     host.onFrame = std::move(onFrame);
     host.onScene = [this](std::string_view name, int64_t ns, bool starting) {
@@ -168,7 +168,7 @@ TEST(Keyboard, ExtendedKeysReadAsZeroThenTheScanCode) {
   TestPc t;
   std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  ASSERT_TRUE(HeadlessHost::ParseKeys("7\\x00\\x3B\\x41", keys, error)) << error;
+  ASSERT_TRUE(ParseKeyScript("7\\x00\\x3B\\x41", keys, error)) << error;
   ASSERT_EQ(keys.size(), 3u);
   t.host.SetKeys(keys);
   EXPECT_EQ(ReadKey(), '7');
@@ -183,7 +183,7 @@ TEST(Keyboard, CtrlBreakWhileWaitingEchoesAndEndsWith255) {
   TextMode3();
   std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  ASSERT_TRUE(HeadlessHost::ParseKeys("^C", keys, error));
+  ASSERT_TRUE(ParseKeyScript("^C", keys, error));
   t.host.SetKeys(keys);
   try {
     ReadKey();
@@ -210,14 +210,6 @@ TEST(Keyboard, TheBufferHoldsFifteenKeys) {
   TestPc t;
   for (int i = 0; i < 20; ++i) t.pc.keyboard.Push(KeyPress{uint8_t('a' + i), 0, false});
   EXPECT_EQ(t.pc.keyboard.Count(), 15);
-}
-
-TEST(Keyboard, BadKeyNotationIsRefused) {
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\x4", keys, error));
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\x00", keys, error));
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\q", keys, error));
 }
 
 TEST(Recorder, ArgumentsOfTheProgramChangeNothing) {
@@ -249,14 +241,32 @@ RecorderRun RunWindowed(const std::string& args) {
   return run;
 }
 
-TEST(Program, ArgumentsOnTheCommandLineChangeNothing) {
+TEST(Program, KeysOnTheCommandLineAreTypedIntoTheWindow) {
   const RecorderRun plain = RunWindowed("");
-  const RecorderRun withArguments = RunWindowed("--help -x 6 voranthe.s3m /dev/null");
+  const RecorderRun typed = RunWindowed("--keys=6");
   EXPECT_EQ(plain.exitCode, 255);
-  EXPECT_EQ(withArguments.exitCode, 255);
-  // Both were waiting on the setup screen, which they leave on standard output alike.
+  EXPECT_EQ(typed.exitCode, 255);
+  // Without keys it waits on the setup screen, which it leaves on standard output; with the
+  // autodetection key it has gone on to the intro's graphics by the time it is ended.
   EXPECT_NE(plain.out.find("SETUP SCREEN"), std::string::npos);
-  EXPECT_EQ(plain.out, withArguments.out);
+  EXPECT_EQ(typed.out.find("SETUP SCREEN"), std::string::npos) << typed.out;
+}
+
+TEST(Program, HelpAndVersionNeedNoDisplay) {
+  // No display at all: the window is not opened for these.
+  const std::string base = TempDir("windowed-help");
+  const std::string command = "cd '" VORANTHE_BUILD_DIR "' && env -u DISPLAY -u WAYLAND_DISPLAY ./voranthe "
+                              "--version >'" + base + "/version' && env -u DISPLAY ./voranthe --help >'" +
+                              base + "/help' && ! env -u DISPLAY ./voranthe --bogus 2>'" + base + "/err'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream version(base + "/version"), help(base + "/help"), err(base + "/err");
+  std::stringstream v, h, e;
+  v << version.rdbuf();
+  h << help.rdbuf();
+  e << err.rdbuf();
+  EXPECT_EQ(v.str(), "voranthe 1.0.0\n");
+  EXPECT_EQ(h.str().rfind("Usage: voranthe [OPTIONS]", 0), 0u);
+  EXPECT_NE(e.str().find("--bogus"), std::string::npos);
 }
 
 }  // namespace

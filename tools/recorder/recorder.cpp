@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   HeadlessHost host;
   std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  if (!HeadlessHost::ParseKeys(options.keys, keys, error)) {
+  if (!ParseKeyScript(options.keys, keys, error)) {
     std::fprintf(stderr, "voranthe-record: --keys: %s\n", error.c_str());
     return 2;
   }
