@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds VORANTHE and runs every test: the suite, the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the demo in a real window under Xvfb.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb, and
+# the Debian package installed and removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,6 +10,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 (cd build && ctest --output-on-failure -j "$jobs")
+# The run command's standard output carries the program's output alone, not the build's lines.
+demo_out=$(scripts/run-demo.sh --version 2>/dev/null)
+[ "$demo_out" = "$(build/voranthe --version)" ] || { echo "run-demo.sh wrote more than the program: $demo_out" >&2; exit 1; }
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORANTHE_SANITIZE=ON >/dev/null
 cmake --build build-sanitize
@@ -18,4 +22,7 @@ cmake --build build-sanitize
 if [ -x scripts/xvfb-smoke.sh ]; then
   scripts/xvfb-smoke.sh build/xvfb-smoke.png build
 fi
+
+# The Debian package, installed and removed again (as root; skipped otherwise).
+scripts/deb-test.sh build
 echo "all tests passed"
