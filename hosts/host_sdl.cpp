@@ -99,18 +99,18 @@ bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
   }
   int width = settings.width, height = settings.height;
   if (width <= 0 || height <= 0) InitialWindowSize(width, height);
+  // Full screen from the start takes the desktop's size; the window's own size is kept for
+  // when Alt+Enter leaves it.
   window_ = SDL_CreateWindow("VORANTHE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_Quit();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  if (settings.fullscreen) {
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(SDL_DISABLE);
-  }
+  if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
