@@ -12,7 +12,7 @@
 #include <ctime>
 #include <thread>
 
-#include "machine/pc.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -208,10 +208,10 @@ int64_t SdlHost::NextInputNs() {
   return keys_.empty() && !(quitRequested_ && !exitThrown_) ? INT64_MAX : NowNs();
 }
 
-void SdlHost::PollInput(Pc& pc) {
+void SdlHost::PollInput(Machine& machine) {
   std::lock_guard<std::mutex> lock(inputMutex_);
   while (!keys_.empty()) {
-    pc.keyboard.Push(keys_.front());
+    machine.keyboard.Push(keys_.front());
     keys_.pop_front();
   }
   ThrowIfQuitRequested();

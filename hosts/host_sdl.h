@@ -170,7 +170,7 @@ class SdlHost : public Host {
   int64_t NowNs() override;
   void SleepUntil(int64_t ns) override;
   int64_t NextInputNs() override;
-  void PollInput(Pc& pc) override;
+  void PollInput(Machine& machine) override;
   void FrameDisplayed(const DisplayFrame& frame) override;
   double StartTimeOfDay() override { return startTimeOfDay_; }
   bool HasAudioOutput() override { return audioReady_; }
