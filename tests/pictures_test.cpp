@@ -142,8 +142,8 @@ TEST_P(EachPicture, EmbeddedBytesAreTheGeneratorsAndTheGeneratorRepeatsItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, EachPicture, ::testing::Range(0, 9),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(kEmbeddedPictures[info.param]->name);
+                         [](const ::testing::TestParamInfo<int>& test) {
+                           return std::string(kEmbeddedPictures[test.param]->name);
                          });
 
 TEST(PcxWriter, RunsStopAtRowEndsAndHighValuesAreAlwaysCoded) {

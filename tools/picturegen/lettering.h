@@ -21,3 +21,8 @@ void DrawTextCentred(Image& image, int centreX, int y, std::string_view text, ui
 int TextWidthScaled(std::string_view text, int scaleX, int gap);
 int DrawTextScaled(Image& image, int x, int y, std::string_view text, uint8_t colour, int scaleX,
                    int scaleY, int gap);
+
+// The largest extra gap between letters with which text still fits in span columns.
+int SpreadGap(std::string_view text, int span);
+// A line of lettering spread to span columns x1..x2 as nearly as it can, within them.
+void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, uint8_t colour);
