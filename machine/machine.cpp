@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 #include "machine/fonts.h"
 #include "machine/scanout.h"
@@ -108,10 +107,7 @@ void Machine::WaitForKey() {
   for (;;) {
     host.PollInput(*this);
     if (!keyboard.Empty() || keyboard.breakPending || keyboard.pendingScan >= 0) return;
-    if (host.InputExhausted()) {
-      std::fprintf(stderr, "voranthe-record: the program waits for a key and none is left to type\n");
-      throw ProgramExit{2};
-    }
+    if (host.InputExhausted()) host.KeysRanOut();
     const int64_t now = host.NowNs();
     WaitUntil(std::min(host.NextInputNs(), RetraceStartNs(framesDisplayed + 1)));
     if (host.NowNs() == now) WaitUntil(now + 1000000);

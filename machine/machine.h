@@ -35,8 +35,8 @@ class Machine {
   int64_t Now() const { return host.NowNs(); }
   // Lets time pass up to ns: displays frames at each retrace start, delivers keys.
   void WaitUntil(int64_t ns);
-  // Lets time pass until the keyboard buffer holds a key (or a break); the recorder's
-  // script running out ends the program with exit code 2.
+  // Lets time pass until the keyboard buffer holds a key (or a break). When the host has no key
+  // left to deliver, the machine tells it (Host::KeysRanOut) and the host decides what follows.
   void WaitForKey();
   // Hands the host one extra picture of the screen as it is now, labelled (the exit frame).
   void CaptureFrame(std::string_view label);
