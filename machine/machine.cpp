@@ -29,7 +29,13 @@ void CopyTextCells(const Vga& vga, uint16_t start, std::vector<uint8_t>& cells) 
 
 }  // namespace
 
-Machine::Machine(Host& h) : host(h) {}
+Machine::Machine(Host& h) : host(h) {
+  vga.RegisterPorts(ports);
+  // Input status 1 follows the display's timing, which the machine keeps: bit 3 vertical retrace,
+  // bit 0 display disabled (set during the retrace too), at the time of the read (InPortB).
+  ports.Register(kInputStatus, [this]() -> uint8_t { return InRetrace(statusReadNs) ? 0x09 : 0x00; },
+                 nullptr);
+}
 
 int64_t Machine::RetraceStartNs(uint64_t k) {
   return int64_t((static_cast<__int128>(k) * kPeriodNum + kPeriodDen - 1) / kPeriodDen);
@@ -62,7 +68,7 @@ void Machine::DisplayFrameNow() {
   frame.rasterChanged = changed;
   frame.height = kRasterLines;
   frame.pixels = raster_.data();
-  frame.dac = vga.dac.data();
+  frame.dac = vga.dac.entries.data();
   frame.textMode = !vga.GraphicsMode();
   frame.biosMode = biosVideoMode;
   if (frame.textMode) {
@@ -82,7 +88,7 @@ void Machine::CaptureFrame(std::string_view label) {
   frame.width = ScanOut(vga, vga.StartAddress(), framesDisplayed, kTextFont8x16, raster);
   frame.height = kRasterLines;
   frame.pixels = raster.data();
-  frame.dac = vga.dac.data();
+  frame.dac = vga.dac.entries.data();
   frame.textMode = !vga.GraphicsMode();
   frame.biosMode = biosVideoMode;
   std::vector<uint8_t> cells;

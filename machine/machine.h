@@ -8,6 +8,7 @@
 
 #include "machine/host.h"
 #include "machine/keyboard.h"
+#include "machine/ports.h"
 #include "machine/types.h"
 #include "machine/vga.h"
 
@@ -25,6 +26,7 @@ class Machine {
   Host& host;
   Vga vga;
   Keyboard keyboard;
+  PortTable ports;                        // every unit's ports
   uint8_t biosVideoMode = 3;              // the BIOS data area's current video mode
   int statusPolls = 0;                    // consecutive reads of 3DAh with nothing between
   int64_t statusReadNs = 0;               // the machine's time of the last read of 3DAh
