@@ -9,7 +9,7 @@
 
 namespace {
 
-// Milliseconds between two scripted key presses.
+// Time between two scripted key presses: 250 ms.
 constexpr int64_t kKeyIntervalNs = 250 * 1000000LL;
 
 // Reads \xNN at text[i]; returns the value or -1.
@@ -87,6 +87,11 @@ int64_t HeadlessHost::NextInputNs() { return next_ < keys_.size() ? keys_[next_]
 
 void HeadlessHost::PollInput(Machine& machine) {
   while (next_ < keys_.size() && keys_[next_].atNs <= now_) machine.keyboard.Push(keys_[next_++].key);
+}
+
+void HeadlessHost::KeysRanOut() {
+  if (onKeysRanOut) onKeysRanOut();
+  throw ProgramExit{2};
 }
 
 bool HeadlessHost::OpenAudio(const AudioFormat& format, AudioSource* source) {

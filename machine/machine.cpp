@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 #include "machine/fonts.h"
 #include "machine/scanout.h"
@@ -30,7 +29,13 @@ void CopyTextCells(const Vga& vga, uint16_t start, std::vector<uint8_t>& cells) 
 
 }  // namespace
 
-Machine::Machine(Host& h) : host(h) {}
+Machine::Machine(Host& h) : host(h) {
+  vga.RegisterPorts(ports);
+  // Input status 1 follows the display's timing, which the machine keeps: bit 3 vertical retrace,
+  // bit 0 display disabled (set during the retrace too), at the time of the read (InPortB).
+  ports.Register(kInputStatus, [this]() -> uint8_t { return InRetrace(statusReadNs) ? 0x09 : 0x00; },
+                 nullptr);
+}
 
 int64_t Machine::RetraceStartNs(uint64_t k) {
   return int64_t((static_cast<__int128>(k) * kPeriodNum + kPeriodDen - 1) / kPeriodDen);
@@ -63,7 +68,7 @@ void Machine::DisplayFrameNow() {
   frame.rasterChanged = changed;
   frame.height = kRasterLines;
   frame.pixels = raster_.data();
-  frame.dac = vga.dac.data();
+  frame.dac = vga.dac.entries.data();
   frame.textMode = !vga.GraphicsMode();
   frame.biosMode = biosVideoMode;
   if (frame.textMode) {
@@ -83,7 +88,7 @@ void Machine::CaptureFrame(std::string_view label) {
   frame.width = ScanOut(vga, vga.StartAddress(), framesDisplayed, kTextFont8x16, raster);
   frame.height = kRasterLines;
   frame.pixels = raster.data();
-  frame.dac = vga.dac.data();
+  frame.dac = vga.dac.entries.data();
   frame.textMode = !vga.GraphicsMode();
   frame.biosMode = biosVideoMode;
   std::vector<uint8_t> cells;
@@ -108,10 +113,7 @@ void Machine::WaitForKey() {
   for (;;) {
     host.PollInput(*this);
     if (!keyboard.Empty() || keyboard.breakPending || keyboard.pendingScan >= 0) return;
-    if (host.InputExhausted()) {
-      std::fprintf(stderr, "voranthe-record: the program waits for a key and none is left to type\n");
-      throw ProgramExit{2};
-    }
+    if (host.InputExhausted()) host.KeysRanOut();
     const int64_t now = host.NowNs();
     WaitUntil(std::min(host.NextInputNs(), RetraceStartNs(framesDisplayed + 1)));
     if (host.NowNs() == now) WaitUntil(now + 1000000);

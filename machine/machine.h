@@ -8,6 +8,7 @@
 
 #include "machine/host.h"
 #include "machine/keyboard.h"
+#include "machine/ports.h"
 #include "machine/types.h"
 #include "machine/vga.h"
 
@@ -25,6 +26,7 @@ class Machine {
   Host& host;
   Vga vga;
   Keyboard keyboard;
+  PortTable ports;                        // every unit's ports
   uint8_t biosVideoMode = 3;              // the BIOS data area's current video mode
   int statusPolls = 0;                    // consecutive reads of 3DAh with nothing between
   int64_t statusReadNs = 0;               // the machine's time of the last read of 3DAh
@@ -35,8 +37,8 @@ class Machine {
   int64_t Now() const { return host.NowNs(); }
   // Lets time pass up to ns: displays frames at each retrace start, delivers keys.
   void WaitUntil(int64_t ns);
-  // Lets time pass until the keyboard buffer holds a key (or a break); the recorder's
-  // script running out ends the program with exit code 2.
+  // Lets time pass until the keyboard buffer holds a key (or a break). When the host has no key
+  // left to deliver, the machine tells it (Host::KeysRanOut) and the host decides what follows.
   void WaitForKey();
   // Hands the host one extra picture of the screen as it is now, labelled (the exit frame).
   void CaptureFrame(std::string_view label);

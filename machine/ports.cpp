@@ -1,7 +1,8 @@
-// The I/O ports of the emulated PC: the VGA's, with the bus time that a status read takes.
+// The I/O ports of the emulated PC: the port table, and the bus time that a status read takes.
 #include "machine/ports.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "machine/machine.h"
 
@@ -27,10 +28,24 @@ int64_t NextRetraceEdge(int64_t ns) {
 
 }  // namespace
 
+void PortTable::Register(uint16_t port, Reader read, Writer write) {
+  handlers_[port] = Handlers{std::move(read), std::move(write)};
+}
+
+uint8_t PortTable::Read(uint16_t port) const {
+  const auto it = handlers_.find(port);
+  return it != handlers_.end() && it->second.read ? it->second.read() : 0xFF;
+}
+
+void PortTable::Write(uint16_t port, uint8_t value) const {
+  const auto it = handlers_.find(port);
+  if (it != handlers_.end() && it->second.write) it->second.write(value);
+}
+
 void OutPortB(uint16_t port, uint8_t value) {
   Machine& machine = CurrentMachine();
   machine.statusPolls = 0;
-  machine.vga.Out(port, value);
+  machine.ports.Write(port, value);
 }
 
 void OutPortW(uint16_t port, uint16_t value) {
@@ -42,7 +57,7 @@ uint8_t InPortB(uint16_t port) {
   Machine& machine = CurrentMachine();
   if (port != kInputStatus) {
     machine.statusPolls = 0;
-    return machine.vga.In(port, machine.Now());
+    return machine.ports.Read(port);
   }
   // A loop that only polls the status port sees nothing new until the retrace bit
   // changes, so after two such reads the machine spins on to the next change at once.
@@ -55,5 +70,5 @@ uint8_t InPortB(uint16_t port) {
   if (++machine.statusPolls > 2) until = std::max(until, NextRetraceEdge(now));
   machine.WaitUntil(until);
   machine.statusReadNs = until;
-  return machine.vga.In(port, until);
+  return machine.ports.Read(port);
 }

@@ -33,5 +33,3 @@ void HaltUntilInterrupt() {
   Machine& machine = CurrentMachine();
   machine.WaitUntil(TickStartNs(TicksAt(machine.Now()) + 1));
 }
-
-int64_t MillisecondsSinceStart() { return CurrentMachine().Now() / 1000000; }

@@ -211,6 +211,9 @@ int main(int argc, char** argv) {
       }
     }
   };
+  host.onKeysRanOut = [] {
+    std::fprintf(stderr, "voranthe-record: the program waits for a key and none is left to type\n");
+  };
   std::vector<TimelineEntry> timeline;
   host.onScene = [&](std::string_view name, int64_t ns, bool starting) {
     if (starting) {
