@@ -26,14 +26,7 @@ void StartUp() {
   // The run-time library's heap and console are the PC's own; the graphics kit hooks the
   // timer and takes its hidden page.
   GraphicsKitInit();
-  // The text console: text mode unless one is set, the normal attribute from the cell
-  // under the cursor without its blink bit.
-  Pc& pc = CurrentPc();
-  if (BiosVideoMode() != 7 && BiosVideoMode() > 3) BiosSetVideoMode(3);
-  const int cell = (pc.console.cursorY * 80 + pc.console.cursorX) * 2;
-  pc.console.normAttr = pc.vga.planes[1][cell] & 0x7F;
-  pc.console.textAttr = pc.console.normAttr;
-  pc.console.left = 0, pc.console.top = 0, pc.console.right = 79, pc.console.bottom = 24;
+  ConsoleInit();
 
   SoundDefaults();
   SoundOptions();
@@ -48,7 +41,7 @@ void StartUp() {
 // closing picture, the farewell lines.
 void Ending() {
   RestoreVideoMode();
-  Window(1, 1, 80, 25);
+  Window(1, 1, kTextColumns, kTextRows);
   StopModule(Module);
   SoundClose();
   RunScene("GuruMeditationScene", GuruMeditationScene);
@@ -63,7 +56,7 @@ void Ending() {
   FadeToColour(0, 0, 0, 15);
   TextMode3();
   TextColor(1);
-  Window(1, 1, 80, 25);
+  Window(1, 1, kTextColumns, kTextRows);
   WriteLn("THANK YOU FOR WATCHING THE VORANTHE");
   WriteLn("THIS IS OUR FIRST PRODUCTION, AND WAS CODED IN FOUR DAYS.");
   WriteLn("SEE READ.ME OR DOVIZI10.VEZ FOR MORE INFORMATION.");
