@@ -15,6 +15,7 @@
 #include "machine/timer.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
+#include "machine/types.h"
 
 namespace {
 
@@ -89,14 +90,14 @@ std::string FinalScreenText(const Pc& pc, bool colour) {
   static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const Vga& vga = pc.vga;
   auto cell = [&](int row, int col, int plane) {
-    return vga.planes[plane][uint16_t((vga.StartAddress() + row * 80 + col) << 1)];
+    return vga.planes[plane][uint16_t((vga.StartAddress() + row * kTextColumns + col) << 1)];
   };
   int lastRow = -1;
-  for (int row = 0; row < 25; ++row)
-    for (int col = 0; col < 80; ++col)
+  for (int row = 0; row < kTextRows; ++row)
+    for (int col = 0; col < kTextColumns; ++col)
       if (cell(row, col, 0) != ' ' && cell(row, col, 0) != 0) lastRow = row;
   for (int row = 0; row <= lastRow; ++row) {
-    int end = 80;
+    int end = kTextColumns;
     while (end > 0 && (cell(row, end - 1, 0) == ' ' || cell(row, end - 1, 0) == 0)) --end;
     int attr = -1;
     for (int col = 0; col < end; ++col) {

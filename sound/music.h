@@ -28,9 +28,6 @@ extern SoundProgress soundProgress;
 // The player that recognised the module, none until PlayModule identifies it.
 extern const ModulePlayer* modulePlayer;
 
-// Bytes of the module header that PlayModule reads: the MOD tag ends at offset 1084.
-constexpr size_t kModuleHeaderBytes = 1084;
-
 void SoundDefaults();
 void SoundOptions();
 void SoundInit();
