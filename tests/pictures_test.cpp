@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -316,7 +317,7 @@ const Part kParts[] = {
     {"CostumePicture", "name", 73, 142, 226, 148, true, true},
     {"CostumePicture", "NOT INVOLVED", 55, 152, 245, 158, true, true},
     {"StagePicture", "photograph", 52, 3, 277, 174, false, false},
-    {"StagePicture", "roles", 2, 40, 45, 80, false, false},
+    {"StagePicture", "roles", 2, 40, 45, 80, true, true},
     {"StagePicture", "names", 51, 177, 269, 183, true, true},
     {"StagePicture", "SAMPLES", 17, 191, 70, 197, true, true},
     {"CloseUpPicture", "face", 16, 89, 155, 174, false, false},
@@ -407,6 +408,43 @@ TEST(PicturePlacement, CaptionLinesAreCentredAndTwoReachJustOutsideTheirBands) {
   EXPECT_EQ(EntriesUsed(d, 0, 153, kW - 1, 159), (std::set<int>{0, 15}));
   EXPECT_EQ(EntriesUsed(d, 0, 166, kW - 1, 179), (std::set<int>{0, 16}));
   EXPECT_EQ(EntriesUsed(d, 0, 29, kW - 1, 42), (std::set<int>{0, 16}));
+}
+
+TEST(PicturePlacement, StageRolesStandOneBelowTheOtherCentredInTheirBox) {
+  // The four role words fill columns 2..45 and rows 40..80 (the roles part above): each a
+  // line of 7 rows, the widest spanning the box, each centred on its axis (column 23.5)
+  // within half a column, and the rows between them shared out within one row.
+  const Decoded d = DecodeNamed("StagePicture");
+  struct Line {
+    int top, bottom, left, right;
+  };
+  std::vector<Line> lines;
+  for (int y = 40; y <= 80; ++y) {
+    int left = kW, right = -1;
+    for (int x = 2; x <= 45; ++x)
+      if (d.At(x, y)) left = std::min(left, x), right = std::max(right, x);
+    if (right < 0) continue;
+    if (lines.empty() || lines.back().bottom != y - 1) lines.push_back({y, y, left, right});
+    Line& line = lines.back();
+    line.bottom = y, line.left = std::min(line.left, left), line.right = std::max(line.right, right);
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.front().top, 40);
+  EXPECT_EQ(lines.back().bottom, 80);
+  int widestLeft = kW, widestRight = -1, narrowestGap = kH, widestGap = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    EXPECT_EQ(line.bottom - line.top + 1, 7) << "line " << i;
+    EXPECT_LE(std::abs(line.left + line.right - 47), 1) << "line " << i << " is off the axis";
+    if (line.right - line.left > widestRight - widestLeft) widestLeft = line.left, widestRight = line.right;
+    if (i > 0) {
+      narrowestGap = std::min(narrowestGap, line.top - lines[i - 1].bottom);
+      widestGap = std::max(widestGap, line.top - lines[i - 1].bottom);
+    }
+  }
+  EXPECT_EQ(widestLeft, 2);
+  EXPECT_EQ(widestRight, 45);
+  EXPECT_LE(widestGap - narrowestGap, 1);
 }
 
 }  // namespace
