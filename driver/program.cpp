@@ -10,7 +10,7 @@
 #include "runtime/console.h"
 #include "machine/cp437.h"
 #include "runtime/gfxkit.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/soundkit.h"
 #include "machine/timer.h"
 #include "scenes/scenes.h"

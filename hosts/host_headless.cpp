@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "machine/cp437.h"
-#include "machine/pc.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ void HeadlessHost::SleepUntil(int64_t ns) {
 
 int64_t HeadlessHost::NextInputNs() { return next_ < keys_.size() ? keys_[next_].atNs : INT64_MAX; }
 
-void HeadlessHost::PollInput(Pc& pc) {
-  while (next_ < keys_.size() && keys_[next_].atNs <= now_) pc.keyboard.Push(keys_[next_++].key);
+void HeadlessHost::PollInput(Machine& machine) {
+  while (next_ < keys_.size() && keys_[next_].atNs <= now_) machine.keyboard.Push(keys_[next_++].key);
 }
 
 bool HeadlessHost::OpenAudio(const AudioFormat& format, AudioSource* source) {

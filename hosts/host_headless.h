@@ -38,7 +38,7 @@ class HeadlessHost : public Host {
   int64_t NowNs() override { return now_; }
   void SleepUntil(int64_t ns) override;
   int64_t NextInputNs() override;
-  void PollInput(Pc& pc) override;
+  void PollInput(Machine& machine) override;
   bool InputExhausted() override { return next_ >= keys_.size(); }
   void FrameDisplayed(const DisplayFrame& frame) override {
     if (onFrame) onFrame(frame);

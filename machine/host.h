@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-class Pc;
+class Machine;
 
 // One picture as the display took it at the start of a vertical retrace.
 struct DisplayFrame {
@@ -53,8 +53,8 @@ class Host {
   virtual void SleepUntil(int64_t ns) = 0;
   // The next time (ns) at which the host will have input, or INT64_MAX for none known.
   virtual int64_t NextInputNs() = 0;
-  // Delivers pending key presses to the PC; throws ProgramExit when the user ended the program.
-  virtual void PollInput(Pc& pc) = 0;
+  // Delivers pending key presses to the machine; throws ProgramExit when the user ended the program.
+  virtual void PollInput(Machine& machine) = 0;
   // True when no further key will ever arrive (a script that has run out).
   virtual bool InputExhausted() { return false; }
   // Called when a named procedure starts and ends (for the timeline).

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "machine/pc.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ int64_t NextRetraceEdge(int64_t ns) {
   const uint64_t guess = uint64_t(double(ns) * kRefreshHz / 1e9);
   k = guess > 1 ? guess - 1 : 1;
   for (;; ++k) {
-    const int64_t start = Pc::RetraceStartNs(k);
+    const int64_t start = Machine::RetraceStartNs(k);
     if (start > ns) return start;
     if (start + kRetraceNs > ns) return start + kRetraceNs;
   }
@@ -28,9 +28,9 @@ int64_t NextRetraceEdge(int64_t ns) {
 }  // namespace
 
 void OutPortB(uint16_t port, uint8_t value) {
-  Pc& pc = CurrentPc();
-  pc.statusPolls = 0;
-  pc.vga.Out(port, value);
+  Machine& machine = CurrentMachine();
+  machine.statusPolls = 0;
+  machine.vga.Out(port, value);
 }
 
 void OutPortW(uint16_t port, uint16_t value) {
@@ -39,21 +39,21 @@ void OutPortW(uint16_t port, uint16_t value) {
 }
 
 uint8_t InPortB(uint16_t port) {
-  Pc& pc = CurrentPc();
+  Machine& machine = CurrentMachine();
   if (port != kInputStatus) {
-    pc.statusPolls = 0;
-    return pc.vga.In(port, pc.Now());
+    machine.statusPolls = 0;
+    return machine.vga.In(port, machine.Now());
   }
   // A loop that only polls the status port sees nothing new until the retrace bit
   // changes, so after two such reads the machine spins on to the next change at once.
   // The machine's own time runs on from read to read: what the host spends showing a
   // picture meanwhile (on the wall clock) is not seen by the polling loop, up to a
   // millisecond of it.
-  int64_t now = pc.Now();
-  if (pc.statusPolls > 0) now = std::max(pc.statusReadNs, now - kHostSlackNs);
+  int64_t now = machine.Now();
+  if (machine.statusPolls > 0) now = std::max(machine.statusReadNs, now - kHostSlackNs);
   int64_t until = now + kBusReadNs;
-  if (++pc.statusPolls > 2) until = std::max(until, NextRetraceEdge(now));
-  pc.WaitUntil(until);
-  pc.statusReadNs = until;
-  return pc.vga.In(port, until);
+  if (++machine.statusPolls > 2) until = std::max(until, NextRetraceEdge(now));
+  machine.WaitUntil(until);
+  machine.statusReadNs = until;
+  return machine.vga.In(port, until);
 }

@@ -1,7 +1,7 @@
 // The VGA adapter's registers and the CPU's access to its memory.
 #include "machine/vga.h"
 
-#include "machine/pc.h"
+#include "machine/machine.h"
 
 Vga::Vga() {
   seq[2] = 0x03;
@@ -67,7 +67,7 @@ uint8_t Vga::In(uint16_t port, int64_t nowNs) {
     }
     case 0x3DA:
       // Bit 3: vertical retrace; bit 0: display disabled (set during the retrace too).
-      return Pc::InRetrace(nowNs) ? 0x09 : 0x00;
+      return Machine::InRetrace(nowNs) ? 0x09 : 0x00;
     default:
       return 0xFF;
   }

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "machine/fonts.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace {
 

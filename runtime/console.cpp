@@ -2,7 +2,7 @@
 #include "runtime/console.h"
 
 #include "runtime/bios.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/sound_file.h"
 #include "runtime/sound_internal.h"
 

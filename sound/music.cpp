@@ -6,7 +6,7 @@
 
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/sound_file.h"
 #include "machine/types.h"
 #include "sound/setup_screen.h"

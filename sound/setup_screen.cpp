@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/console.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "sound/music.h"
 
 const char* const kSetupCreditLine = "VORANTHE  -  A ZAQ PRODUCTION  -  CODE BY HALVARD, ZOLTIK & PERRIX";

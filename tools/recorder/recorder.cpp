@@ -14,7 +14,7 @@
 #include "assets/pictures.h"
 #include "driver/program.h"
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/video.h"
 
