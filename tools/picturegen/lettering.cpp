@@ -142,3 +142,25 @@ void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, 
     if (i + 1 < letters) x += (i + 1) * free / (letters - 1) - i * free / (letters - 1);
   }
 }
+
+void DrawSpreadBlock(Image& image, int x1, int x2, int y1, int y2,
+                     const std::vector<std::string_view>& lines, uint8_t colour) {
+  constexpr int kRows = 7;  // the height of a line at scale 1
+  const int span = x2 - x1 + 1;
+  size_t widest = 0;
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (TextWidth(lines[i]) > TextWidth(lines[widest])) widest = i;
+  const int gap = SpreadGap(lines[widest], span);
+  // The rows left over between the lines, shared out as DrawSpreadText shares its columns.
+  const int gaps = static_cast<int>(lines.size()) - 1;
+  const int spare = y2 - y1 + 1 - kRows * static_cast<int>(lines.size());
+  int y = y1;
+  for (int i = 0; i <= gaps; ++i) {
+    if (size_t(i) == widest)
+      DrawSpreadText(image, x1, x2, y, lines[i], colour);
+    else
+      DrawText(image, x1 + (span - TextWidth(lines[i], 1, gap)) / 2, y, lines[i], colour, 1, gap);
+    y += kRows;
+    if (i < gaps) y += (spare * (i + 1)) / gaps - (spare * i) / gaps;
+  }
+}

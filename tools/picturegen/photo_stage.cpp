@@ -304,10 +304,8 @@ Image DrawStagePicture() {
   development.print.blackPoint = 0.03f;
   TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
                  settings, development);
-  // The roles at the left, one below the other.
-  const char* roles[4] = {"CODER", "GFX", "DESIGN", "MUSIC"};
-  const int rows[4] = {40, 51, 62, 74};
-  for (int i = 0; i < 4; ++i) DrawTextCentred(image, 24, rows[i], roles[i], 255, 1, 1);
+  // The roles at the left, one below the other, filling their box.
+  DrawSpreadBlock(image, 2, 45, 40, 80, {"CODER", "GFX", "DESIGN", "MUSIC"}, 255);
   DrawSpreadText(image, 51, 269, 177, "ZOLTIK AND PERRIX", 255);
   DrawSpreadText(image, 17, 70, 191, "SAMPLES", 255);
   return image;
