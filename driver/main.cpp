@@ -11,7 +11,7 @@
 #include "driver/command_line.h"
 #include "driver/program.h"
 #include "hosts/host_sdl.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 int main(int argc, char** argv) {
   CommandLine line = ParseWindowCommandLine(argc, argv);

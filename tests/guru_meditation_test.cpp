@@ -107,7 +107,7 @@ TEST_F(GuruRun, BlinksThreeTimesWithColumn80Untouched) {
     if (i > 0) EXPECT_NEAR(double(phases[i].second - phases[i - 1].second) / 1e6, 1000, 15) << "phase " << i;
   }
   EXPECT_NEAR(seconds, 6.0, 0.01);
-  EXPECT_TRUE(t.pc.vga.crtc[0x0A] & 0x20) << "cursor not hidden";
+  EXPECT_TRUE(t.pc.vga.crtc.CursorOff()) << "cursor not hidden";
 }
 
 // The same screen as the recorder writes it for the scene, in the whole run: six text captures

@@ -41,8 +41,17 @@ else
   for f in bin/voranthe bin/voranthe-record share/voranthe/voranthe.s3m share/man/man6/voranthe.6.gz \
            share/man/man6/voranthe-record.6.gz share/applications/org.voranthe.voranthe.desktop \
            share/metainfo/org.voranthe.voranthe.metainfo.xml share/doc/voranthe/README.md \
-           share/doc/voranthe/LICENSE share/doc/voranthe/copyright share/doc/voranthe/changelog.gz; do
+           share/doc/voranthe/LICENSE share/doc/voranthe/copyright share/doc/voranthe/changelog.gz \
+           share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/voranthe.png; do
     [ -s "$stage/usr/$f" ] || fail "cmake --install did not install $f"
+  done
+  # Each icon is a PNG of its folder's size.
+  for size in 16 32 48 64 128 256; do
+    icon="$stage/usr/share/icons/hicolor/${size}x${size}/apps/voranthe.png"
+    [ -s "$icon" ] || continue
+    [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
+    [ "$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')" = "${size}x${size}" ] ||
+      fail "$icon is not ${size}x${size}"
   done
   # The compressed pages are the pages.
   zcat "$stage/usr/share/man/man6/voranthe.6.gz" | cmp -s - "$dist/voranthe.6" || fail "voranthe.6.gz is stale"

@@ -34,10 +34,10 @@ TEST(ScanOut, Mode13hShowsEachRowOnTwoLines) {
 TEST(ScanOut, UnchainedByteModeWithSevenLineRows) {
   TestPc t;
   BiosSetVideoMode(0x13);
-  OutPortW(kSeqIndex, 0x0604);
-  OutPortW(kCrtcIndex, 0x4609);
-  OutPortW(kCrtcIndex, 0x0014);
-  OutPortW(kCrtcIndex, 0xE317);
+  OutPortW(kSeqIndex, IndexedWord(kSeqMemoryMode, 0x06));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcMaxScanLine, 0x46));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcUnderlineLocation, 0x00));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcModeControl, 0xE3));
   PokeVideo(16000 + 80 * 1 + 2, 33);  // page 2, row 1, cell 2
   std::vector<uint8_t> raster;
   ScanOut(t.pc.vga, 16000, 0, kTextFont8x16, raster);
@@ -71,15 +71,15 @@ TEST(ScanOut, TextModeColoursGoThroughTheAttributePaletteAndTheDac) {
 TEST(ScanOut, TheStartAddressTakesEffectFromTheNextRetrace) {
   TestPc t;
   BiosSetVideoMode(0x13);
-  OutPortW(kSeqIndex, 0x0604);
-  OutPortW(kCrtcIndex, 0x0014);
-  OutPortW(kCrtcIndex, 0xE317);
+  OutPortW(kSeqIndex, IndexedWord(kSeqMemoryMode, 0x06));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcUnderlineLocation, 0x00));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcModeControl, 0xE3));
   PokeVideo(0, 1);        // page 0's first cell
   PokeVideo(16000, 2);    // page 1's first cell
   t.frames.clear();
   WaitForRetrace();       // just after a retrace
-  OutPortW(kCrtcIndex, uint16_t((16000 >> 8) << 8 | 0x0C));
-  OutPortW(kCrtcIndex, uint16_t((16000 & 0xFF) << 8 | 0x0D));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcStartAddressHigh, 16000 >> 8));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcStartAddressLow, 16000 & 0xFF));
   WaitForRetrace();       // this retrace latches 16000 for the picture after it
   WaitForRetrace();
   ASSERT_GE(t.frames.size(), 3u);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace soundtest {
 

@@ -35,7 +35,7 @@ uint8_t TestPc::ScreenPixel(int x, int y) const {
 }
 
 uint32_t TestPc::Dac(int index) const {
-  return uint32_t(pc.vga.dac[index * 3] << 16 | pc.vga.dac[index * 3 + 1] << 8 | pc.vga.dac[index * 3 + 2]);
+  return uint32_t(pc.vga.dac.entries[index * 3] << 16 | pc.vga.dac.entries[index * 3 + 1] << 8 | pc.vga.dac.entries[index * 3 + 2]);
 }
 
 void TestPc::Advance(int64_t ms) { pc.WaitUntil(pc.Now() + ms * 1000000); }
