@@ -88,6 +88,16 @@ class SdlHost : public Host {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
   void HandleText(const char* text);
+  // Main thread: F12, Pause, Escape and Ctrl+C, the window's own keys; true when the key was
+  // one of them (and is not for the program).
+  bool HandleWindowKey(int sym, uint16_t mod, bool repeat);
+  // Main thread: the newest displayed frame as voranthe-NNNN.png, its path on stderr.
+  void TakeScreenshot();
+  // Main thread: asks the machine to stop, or to go on.
+  void TogglePause();
+  // PC thread (inputMutex_ held by lock): while a pause is asked for, the machine, its clock
+  // and its sound stand still; returns when it is to go on or to end.
+  void WaitWhilePaused(std::unique_lock<std::mutex>& lock);
   void ToggleFullScreen();
   // Main thread: takes the newest frame from the slot into the source texture.
   void UploadNewestFrame();
@@ -98,6 +108,12 @@ class SdlHost : public Host {
 
   // The wall clock's zero: the moment the host was made.
   std::chrono::steady_clock::time_point start_;
+  // How long the machine has stood still in pauses (PC thread only): its clock leaves it out.
+  std::chrono::steady_clock::duration pausedFor_{0};
+  // Pause was pressed (and not again); changed with inputMutex_ held.
+  std::atomic<bool> pauseRequested_{false};
+  // The setup screen is over and the scenes run: Escape and F12 are the window's from then on.
+  std::atomic<bool> scenesRunning_{false};
   // Local seconds since midnight at that moment.
   double startTimeOfDay_ = 0;
 

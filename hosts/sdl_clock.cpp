@@ -25,7 +25,8 @@ SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
 }
 
 int64_t SdlHost::NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_ -
+                                                              pausedFor_)
       .count();
 }
 
@@ -33,6 +34,7 @@ void SdlHost::SleepUntil(int64_t ns) {
   {
     std::unique_lock<std::mutex> lock(inputMutex_);
     for (;;) {
+      WaitWhilePaused(lock);
       ThrowIfQuitRequested();
       if (!keys_.empty()) return;
       const int64_t left = ns - NowNs();
@@ -41,5 +43,5 @@ void SdlHost::SleepUntil(int64_t ns) {
     }
   }
   // The last stretch to the exact moment.
-  while (NowNs() < ns) std::this_thread::yield();
+  while (NowNs() < ns && !pauseRequested_.load()) std::this_thread::yield();
 }

@@ -66,6 +66,7 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
     if (!event.key.repeat) ToggleFullScreen();
     return;
   }
+  if (HandleWindowKey(key.sym, key.mod, event.key.repeat != 0)) return;
   if (key.sym == SDLK_PAUSE || ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c)) {
     PushKey(KeyPress{0, 0, true});
     return;

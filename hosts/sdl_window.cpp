@@ -163,6 +163,7 @@ void SdlHost::DestroyTextures() {
 }
 
 void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
+  if (!frame.scene.empty() && frame.scene != "SetupScreen") scenesRunning_.store(true);
   std::lock_guard<std::mutex> lock(frameMutex_);
   const size_t size = size_t(frame.width) * size_t(frame.height);
   if (frame.rasterChanged || frame.width != slotWidth_ || slotPixels_.size() != size) {

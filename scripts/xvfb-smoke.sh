@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the program in its window on a virtual X display: it starts, takes the setup
-# key, shows the demo, and ends with exit code 255 and no process left when its window is closed.
+# key, shows the demo, takes a screenshot on F12, and ends with exit code 255 and no process left
+# when its window is closed.
 #
 # Usage: scripts/xvfb-smoke.sh SCREENSHOT.png [BUILD_DIR]   (BUILD_DIR defaults to ./build)
 # Needs Xvfb, xdotool and ImageMagick (import, convert).
@@ -41,7 +42,8 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-(cd "$build" && exec env SDL_AUDIODRIVER=dummy ./voranthe >"$work/stdout" 2>"$work/stderr") &
+mkdir "$work/pictures"
+(cd "$build" && exec env SDL_AUDIODRIVER=dummy XDG_PICTURES_DIR="$work/pictures" ./voranthe >"$work/stdout" 2>"$work/stderr") &
 demo_pid=$!
 
 window=""
@@ -69,6 +71,18 @@ done
 [ -n "$shown" ] || fail "the window stayed black for six seconds"
 cp "$shown" "$shot" || fail "cannot write $shot"
 
+# F12: the emulated screen as an indexed PNG in the pictures folder, its path on stderr.
+xdotool key F12 || fail "cannot press F12"
+picture="$work/pictures/voranthe-0001.png"
+for _ in $(seq 50); do
+  grep -qF "$picture" "$work/stderr" 2>/dev/null && break
+  sleep 0.1
+done
+grep -qF "$picture" "$work/stderr" || fail "F12 wrote no screenshot (or did not say where)"
+# The header: width and height (the 256-colour modes' 320x400), 8 bits, colour type 3 (palette).
+header=$(od -An -tu1 -j16 -N10 "$picture" | tr -s ' ' | sed 's/^ //')
+[ "$header" = "0 0 1 64 0 0 1 144 8 3" ] || fail "the screenshot is not a 320x400 indexed PNG (header $header)"
+
 xdotool windowclose "$window" || fail "cannot close the window"
 code=""
 for _ in $(seq 100); do
@@ -84,4 +98,4 @@ demo_pid=""
 [ "$code" -eq 255 ] || fail "exit code $code after the window was closed (expected 255)"
 left=$(pgrep -P $$ -x voranthe)
 [ -z "$left" ] || fail "voranthe processes left: $left"
-echo "xvfb-smoke: ok (screenshot $shot, exit code 255)"
+echo "xvfb-smoke: ok (screenshot $shot, F12 picture, exit code 255)"
