@@ -15,6 +15,7 @@
 #include "machine/timer.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
+#include "machine/types.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ void StartUp() {
   // The run-time library's heap and console are the PC's own; the graphics kit hooks the
   // timer and takes its hidden page.
   GraphicsKitInit();
-  // The text console: text mode unless one is set, the normal attribute from the cell
-  // under the cursor without its blink bit.
-  Pc& pc = CurrentPc();
-  if (BiosVideoMode() != 7 && BiosVideoMode() > 3) BiosSetVideoMode(3);
-  const int cell = (pc.console.cursorY * 80 + pc.console.cursorX) * 2;
-  pc.console.normAttr = pc.vga.planes[1][cell] & 0x7F;
-  pc.console.textAttr = pc.console.normAttr;
-  pc.console.left = 0, pc.console.top = 0, pc.console.right = 79, pc.console.bottom = 24;
+  ConsoleInit();
 
   SoundDefaults();
   SoundOptions();
@@ -48,7 +42,7 @@ void StartUp() {
 // closing picture, the farewell lines.
 void Ending() {
   RestoreVideoMode();
-  Window(1, 1, 80, 25);
+  Window(1, 1, kTextColumns, kTextRows);
   StopModule(Module);
   SoundClose();
   RunScene("GuruMeditationScene", GuruMeditationScene);
@@ -63,7 +57,7 @@ void Ending() {
   FadeToColour(0, 0, 0, 15);
   TextMode3();
   TextColor(1);
-  Window(1, 1, 80, 25);
+  Window(1, 1, kTextColumns, kTextRows);
   WriteLn("THANK YOU FOR WATCHING THE VORANTHE");
   WriteLn("THIS IS OUR FIRST PRODUCTION, AND WAS CODED IN FOUR DAYS.");
   WriteLn("SEE READ.ME OR DOVIZI10.VEZ FOR MORE INFORMATION.");
@@ -96,14 +90,14 @@ std::string FinalScreenText(const Pc& pc, bool colour) {
   static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const Vga& vga = pc.vga;
   auto cell = [&](int row, int col, int plane) {
-    return vga.planes[plane][uint16_t((vga.StartAddress() + row * 80 + col) << 1)];
+    return vga.planes[plane][uint16_t((vga.StartAddress() + row * kTextColumns + col) << 1)];
   };
   int lastRow = -1;
-  for (int row = 0; row < 25; ++row)
-    for (int col = 0; col < 80; ++col)
+  for (int row = 0; row < kTextRows; ++row)
+    for (int col = 0; col < kTextColumns; ++col)
       if (cell(row, col, 0) != ' ' && cell(row, col, 0) != 0) lastRow = row;
   for (int row = 0; row <= lastRow; ++row) {
-    int end = 80;
+    int end = kTextColumns;
     while (end > 0 && (cell(row, end - 1, 0) == ' ' || cell(row, end - 1, 0) == 0)) --end;
     int attr = -1;
     for (int col = 0; col < end; ++col) {

@@ -74,6 +74,3 @@ class HeadlessHost : public Host {
   uint64_t framesPulled_ = 0;
   std::vector<uint8_t> audio_;
 };
-
-// Writes a WAV file of a stream in its own format (8-bit unsigned or 16-bit signed PCM).
-bool WriteWav(const std::string& path, const AudioFormat& format, const std::vector<uint8_t>& bytes);

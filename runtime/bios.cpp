@@ -4,6 +4,7 @@
 #include <array>
 
 #include "machine/fonts.h"
+#include "machine/types.h"
 #include "runtime/pc.h"
 
 namespace {
@@ -98,7 +99,7 @@ void SetMode3(Vga& vga) {
   vga.attr.modeControl = 0x0C;  // text, line graphics, blink
   vga.attr.colourSelect = 0x00;
   for (auto& plane : vga.planes) plane.fill(0);
-  for (int i = 0; i < 80 * 25; ++i) {
+  for (int i = 0; i < kTextCells; ++i) {
     vga.planes[0][i * 2] = ' ';
     vga.planes[1][i * 2] = 0x07;
   }
@@ -140,7 +141,7 @@ void BiosSetCursorShape(uint8_t start, uint8_t end) {
 
 void BiosSetCursorPosition(uint8_t row, uint8_t column) {
   Pc& pc = CurrentPc();
-  const uint16_t at = uint16_t(row * 80 + column);
+  const uint16_t at = uint16_t(row * kTextColumns + column);
   pc.vga.crtc.cursorLocationHigh = uint8_t(at >> 8);
   pc.vga.crtc.cursorLocationLow = uint8_t(at);
   pc.vga.rasterDirty = true;

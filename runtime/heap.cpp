@@ -34,12 +34,11 @@ void* GetMem(size_t size) {
   return block;
 }
 
-void FreeMem(void* block, size_t size) {
+void FreeMem(void* block, size_t /*size*/) {
   if (!block) return;
   Pc& pc = CurrentPc();
   const auto it = pc.heap.blocks.find(block);
   if (it == pc.heap.blocks.end()) return;  // not a block of this heap: nothing to release
-  (void)size;
   pc.heap.used -= it->second;
   pc.heap.blocks.erase(it);
   std::free(block);

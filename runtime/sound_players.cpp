@@ -101,10 +101,9 @@ uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, Sound
   loaded->mpt = mpt;
   if (!OfPlayersFormat(player, mpt)) return errInvalidModule;
   const int32_t channels = openmpt_module_get_num_channels(mpt);
-  if (channels <= 0 || channels > 32) return errInvalidChannel;
+  if (channels <= 0 || channels > kMaxKitChannels) return errInvalidChannel;
   loaded->channelCount = uint16_t(channels);
   loaded->moduleType = player.moduleType;
-  loaded->device = &device;
   openmpt_module_set_repeat_count(mpt, 0);
   openmpt_module_ctl_set_text(mpt, "play.at_end", "stop");
   SetDeviceMixing(mpt, device);

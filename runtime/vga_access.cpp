@@ -1,4 +1,5 @@
-// The helpers that several scenes share: DAC entries, the retrace, the frame buffer.
+// Direct access to the VGA that several scenes share: DAC entries through its ports, the retrace
+// through the status port, frame buffers copied into video memory, and pacing to the display.
 #include "runtime/vga_access.h"
 
 #include <cstring>

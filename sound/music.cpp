@@ -4,11 +4,10 @@
 
 #include <string>
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "runtime/pc.h"
 #include "runtime/sound_file.h"
-#include "machine/types.h"
 #include "sound/setup_screen.h"
 
 SoundSettings soundSettings;
@@ -66,9 +65,9 @@ void SoundInit() {
   SetupScreen();
   if (!soundSettings.device) SoundError("Unable to detect Sound Device");
   SoundDevice& device = *soundSettings.device;
-  if (soundSettings.port != 0xFFFF) device.port = soundSettings.port;
-  if (soundSettings.irq != 0xFF) device.irq = soundSettings.irq;
-  if (soundSettings.dma != 0xFF) device.dma = soundSettings.dma;
+  if (soundSettings.port != kDevicePort) device.port = soundSettings.port;
+  if (soundSettings.irq != kDeviceIrq) device.irq = soundSettings.irq;
+  if (soundSettings.dma != kDeviceDma) device.dma = soundSettings.dma;
 
   Check(TimerOpen());
   soundProgress.timerOpen = true;
@@ -125,7 +124,7 @@ void StopModule(ModuleHandle module) {
   soundProgress.timedPlayback = false;
   Check(PlayerStop(*modulePlayer));
   soundProgress.moduleStarted = false;
-  Check(PlayerFree(*modulePlayer, static_cast<KitModule*>(module), device));
+  Check(PlayerFree(*modulePlayer, module, device));
   Check(PlayerClose(*modulePlayer));
   soundProgress.playerOpen = false;
   modulePlayer = nullptr;
@@ -183,7 +182,7 @@ void SoundUninitError(std::string_view message) {
   if (BiosVideoMode() != 3) {
     TextMode3();
   } else {
-    SetTextAttr(CurrentPc().console.normAttr);
+    NormVideo();
   }
   Write("FATAL: MIDAS uninitialization error: ");
   WriteLn(text);

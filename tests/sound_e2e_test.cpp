@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "runtime/soundkit.h"
+#include "sound/settings.h"
 #include "sound/setup_screen.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"
@@ -119,7 +121,8 @@ TEST(SoundEndToEnd, FailuresEndWithTheirMessageAndExitCodeOne) {
        "MIDAS Error: Unable to read module header\n"},
       {"SCRM but no module", DirWithModule("e2e-scrm", scrmOnly), "", "MIDAS Error: Invalid module file\n"},
       {"neither signature", DirWithModule("e2e-neither", neither), "", "MIDAS Error: Unknown module format\n"},
-      {"closing fails after an error", TempDir("e2e-twolines"), "--fail DeviceClose=21",
+      {"closing fails after an error", TempDir("e2e-twolines"),
+       "--fail DeviceClose=" + std::to_string(kHighestKitError),
        "MIDAS Error: Unable to open module file\n"
        "FATAL: MIDAS uninitialization error: Sound Device hardware failure\n"},
       {"loading fails", DirWithModule("e2e-load", s3m), "--fail PlayerLoad=2",
@@ -170,8 +173,8 @@ TEST(SoundEndToEnd, TheStreamIsInTheCardsOwnFormat) {
     bool silent;
   };
   const Case cases[] = {
-      {"--keys 2111", 10280, 1, 8, false},  // SoundBlaster 16 / AWE 32
-      {"--keys 3111", 10280, 1, 8, false},  // SoundBlaster PRO
+      {"--keys 2111", kSoundBlasterMixRate, 1, 8, false},  // SoundBlaster 16 / AWE 32
+      {"--keys 3111", kSoundBlasterMixRate, 1, 8, false},  // SoundBlaster PRO
       {"--keys 4111", 22050, 1, 8, false},  // Pro Audio Spectrum
       {"--keys 1111", 44100, 2, 16, false}, // Gravis Ultrasound
       {"--keys 6", 44100, 2, 16, false},    // autodetection: the Gravis Ultrasound

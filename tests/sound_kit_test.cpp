@@ -96,7 +96,7 @@ TEST(SoundKitTables, DevicesInAutodetectionOrderWithTheirOwnSettings) {
   EXPECT_EQ(ModulePlayerTable[1].moduleType, 1);
   EXPECT_STREQ(KitErrorMessages[0], "OK");
   EXPECT_STREQ(KitErrorMessages[13], "Unable to open file");
-  EXPECT_STREQ(KitErrorMessages[21], "Sound Device hardware failure");
+  EXPECT_STREQ(KitErrorMessages[kHighestKitError], "Sound Device hardware failure");
   EXPECT_STREQ(KitErrorMessage(99), "Undefined error");
 }
 
@@ -150,14 +150,14 @@ TEST(SoundKitDevices, EachCardStreamsInItsOwnFormat) {
     AudioFormat format;
   };
   const Case cases[] = {
-      {kSb, 10280, Mode8Bit | ModeMono, {10280, 1, 8}},
+      {kSb, kSoundBlasterMixRate, Mode8Bit | ModeMono, {kSoundBlasterMixRate, 1, 8}},
       {kSb, 44100, Mode8Bit, {44100, 2, 8}},          // no preference: stereo
       {kPas, 22050, Mode8Bit | ModeMono, {22050, 1, 8}},
       {kPas, 44100, Mode8Bit, {44100, 2, 8}},
       {kWss, 44100, 0, {44100, 2, 16}},               // no preference: 16-bit stereo
       {kWss, 32000, Mode16Bit | ModeMono, {32000, 1, 16}},
       {kSb, 1000, Mode8Bit | ModeMono, {4000, 1, 8}}, // as low as the card goes
-      {kGus, 10280, Mode8Bit | ModeMono, {44100, 2, 16}},
+      {kGus, kSoundBlasterMixRate, Mode8Bit | ModeMono, {44100, 2, 16}},
       {kGus, 44100, Mode8Bit | ModeStereo, {44100, 2, 16}},
   };
   for (const Case& c : cases) {
@@ -191,11 +191,11 @@ TEST(SoundKitDevices, NoSoundOpensNoOutputAndCardsFailWithoutOne) {
 
 TEST(SoundKitDevices, ChannelsMustBeOpenAndInRange) {
   TestPc t;
-  EXPECT_EQ(DeviceInit(Device(kSb), 10280, Mode8Bit | ModeMono), errOK);
+  EXPECT_EQ(DeviceInit(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono), errOK);
   EXPECT_EQ(DeviceCloseChannels(Device(kSb)), errNoChannels);
   EXPECT_EQ(DeviceOpenChannels(Device(kSb), 0), errInvalidChannel);
-  EXPECT_EQ(DeviceOpenChannels(Device(kSb), 33), errInvalidChannel);
-  EXPECT_EQ(DeviceOpenChannels(Device(kSb), 32), errOK);
+  EXPECT_EQ(DeviceOpenChannels(Device(kSb), kMaxKitChannels + 1), errInvalidChannel);
+  EXPECT_EQ(DeviceOpenChannels(Device(kSb), kMaxKitChannels), errOK);
   EXPECT_EQ(DeviceCloseChannels(Device(kSb)), errOK);
 }
 
@@ -275,33 +275,33 @@ TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
 TEST(SoundKitMixer, TheMusicAdvancesOnlyWhileTheTimerCallsThePlayer) {
   TestPc t;
   const std::string path = ModuleFileWith("kit-timer", BuildTestS3m());
-  KitModule* module = StartMusic(Device(kSb), 10280, Mode8Bit | ModeMono, path, S3mPlayer());
+  KitModule* module = StartMusic(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono, path, S3mPlayer());
   ASSERT_NE(module, nullptr);
   ASSERT_EQ(PlayerDetachTimer(S3mPlayer()), errOK);
   t.Advance(500);
   const std::vector<int> detached = Samples(t.host);
-  ASSERT_EQ(detached.size(), 5140u);
+  ASSERT_EQ(detached.size(), kSoundBlasterMixRate / 2u);
   EXPECT_EQ(Rms(detached, 0, detached.size()), 0.0);
 
   ASSERT_EQ(PlayerAttachTimer(S3mPlayer()), errOK);
   t.Advance(500);
-  std::vector<int> attached = Samples(t.host, t.host.AudioBytes().size() - 5140);
+  std::vector<int> attached = Samples(t.host, t.host.AudioBytes().size() - kSoundBlasterMixRate / 2);
   EXPECT_GT(Rms(attached, 0, attached.size()), 4.0);
 
   ASSERT_EQ(PlayerStop(S3mPlayer()), errOK);
   const size_t stoppedAt = t.host.AudioBytes().size();
   t.Advance(500);
-  EXPECT_EQ(Rms(Samples(t.host, stoppedAt), 0, 5140), 0.0);
+  EXPECT_EQ(Rms(Samples(t.host, stoppedAt), 0, kSoundBlasterMixRate / 2), 0.0);
 }
 
 TEST(SoundKitMixer, EightBitCardsPutOutUnsignedBytesAroundTheMiddle) {
   TestPc t;
-  KitModule* module = StartMusic(Device(kSb), 10280, Mode8Bit | ModeMono,
+  KitModule* module = StartMusic(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono,
                                  ModuleFileWith("kit-8bit", BuildTestS3m()), S3mPlayer());
   ASSERT_NE(module, nullptr);
   t.Advance(2000);
   const auto& bytes = t.host.AudioBytes();
-  ASSERT_EQ(bytes.size(), 20560u);  // 2 s of one byte per sample at 10280 Hz
+  ASSERT_EQ(bytes.size(), 2u * kSoundBlasterMixRate);  // 2 s of one byte per sample
   std::set<uint8_t> levels(bytes.begin(), bytes.end());
   EXPECT_GT(levels.size(), 20u);
   long sum = 0;

@@ -181,9 +181,9 @@ TEST(MusicService, EachKitFailureReportsAndUndoesWhatWasDone) {
   const std::string fatal = "FATAL: MIDAS uninitialization error: ";
   const Case cases[] = {
       {"EmsOpen", 8, {}, "MIDAS Error: Expanded Memory Manager failure", ""},
-      {"DeviceDetect", 21, {}, "MIDAS Error: Sound Device hardware failure", ""},
+      {"DeviceDetect", kHighestKitError, {}, "MIDAS Error: Sound Device hardware failure", ""},
       {"TimerOpen", 1, {}, "MIDAS Error: Undefined error", ""},
-      {"DeviceInit", 21, {"TimerClose"}, "MIDAS Error: Sound Device hardware failure", ""},
+      {"DeviceInit", kHighestKitError, {"TimerClose"}, "MIDAS Error: Sound Device hardware failure", ""},
       {"KitAlloc", 2, {closeTail[0], closeTail[1]}, "MIDAS Error: Out of conventional memory", ""},
       {"PlayerIdentify", 1, {closeTail[0], closeTail[1]}, "MIDAS Error: Undefined error", ""},
       {"KitFree", 4, {closeTail[0], closeTail[1]}, "MIDAS Error: Invalid conventional memory block", ""},
@@ -203,7 +203,7 @@ TEST(MusicService, EachKitFailureReportsAndUndoesWhatWasDone) {
       {"PlayerClose", 1, {"PlayerClose(S3M)"}, "MIDAS Error: Undefined error", fatal + "Undefined error"},
       {"DeviceCloseChannels", 20, {"DeviceCloseChannels" + gus}, "MIDAS Error: Sound Device channels not open",
        fatal + "Sound Device channels not open"},
-      {"DeviceClose", 21, {}, fatal + "Sound Device hardware failure", ""},
+      {"DeviceClose", kHighestKitError, {}, fatal + "Sound Device hardware failure", ""},
       {"TimerClose", 1, {}, fatal + "Undefined error", ""},
   };
   const std::string path = ModuleFile("music-faults", BuildTestS3m());
@@ -325,8 +325,8 @@ TEST(MusicService, SetupChoicesReachTheDevice) {
   };
   const Case cases[] = {
       {"1111", true, "Gravis Ultrasound", 0x200, 1, 0, 44100, Mode8Bit | ModeStereo, 0x200, 1, 0},
-      {"2555", true, "Sound Blaster", 0x240, 11, 0xFF, 10280, Mode8Bit | ModeMono, 0x240, 11, 1},
-      {"3234", true, "Sound Blaster", 0x210, 5, 0xFF, 10280, Mode8Bit | ModeMono, 0x210, 5, 1},
+      {"2555", true, "Sound Blaster", 0x240, 11, 0xFF, kSoundBlasterMixRate, Mode8Bit | ModeMono, 0x240, 11, 1},
+      {"3234", true, "Sound Blaster", 0x210, 5, 0xFF, kSoundBlasterMixRate, Mode8Bit | ModeMono, 0x210, 5, 1},
       {"4543", true, "Pro Audio Spectrum", 0x240, 7, 3, 22050, Mode8Bit | ModeMono, 0x240, 7, 3},
       {"5322", true, "No Sound", 0x220, 3, 1, 44100, Mode8Bit, 0x220, 3, 1},
       {"5325", false, "No Sound", 0x220, 3, 0xFF, 44100, Mode8Bit, 0x220, 3, 0},

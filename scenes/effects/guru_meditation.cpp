@@ -6,6 +6,7 @@
 #include "runtime/console.h"
 #include "machine/timer.h"
 #include "scenes/scenes.h"
+#include "machine/types.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ void DrawGuruBox(uint8_t colour) {
   GotoXY(2, 1);
   WriteRepeated(kGuruEdge, 78);
   GotoXY(1, 6);
-  WriteRepeated(kGuruEdge, 79);
+  WriteRepeated(kGuruEdge, kTextColumns - 1);
   // Replaces the top edge's last half block; column 80 is never written, so nothing wraps.
   for (int row = 1; row <= 5; ++row) {
-    GotoXY(79, row);
+    GotoXY(kTextColumns - 1, row);
     WriteChar(kGuruSide);
   }
 }

@@ -11,6 +11,7 @@
 #include "runtime/vga_access.h"
 #include "machine/vgamem.h"
 #include "scenes/scenes.h"
+#include "machine/types.h"
 
 // The two waves; entry 255 is never read, every index being taken modulo 255.
 std::array<uint8_t, 256> PlasmaSine{};
@@ -25,11 +26,11 @@ void BuildPlasmaTables() {
   }
 }
 
-// Rows of 80 bytes; a frame covers 59 of them, the display shows 57 and a line.
-constexpr uint16_t kRowBytes = 80;
+// Rows of 80 bytes, four pixels to a byte; a frame covers 59 of them, the display shows 57 and a line.
+constexpr uint16_t kRowBytes = kScreenWidth / 4;
 constexpr int kRows = 59;
-// The second page starts 200 rows on.
-constexpr uint16_t kSecondPage = 16000;
+// The second page starts a screen's height of rows on.
+constexpr uint16_t kSecondPage = kScreenHeight * kRowBytes;
 
 void SetPlasmaMode() {
   BiosSetVideoMode(0x13);

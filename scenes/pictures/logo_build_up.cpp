@@ -5,6 +5,7 @@
 #include "runtime/heap.h"
 #include "machine/timer.h"
 #include "scenes/scenes.h"
+#include "machine/types.h"
 
 namespace {
 
@@ -45,15 +46,15 @@ void LogoBuildUp() {
   ClearScreen();
 
   // The gravestone is grabbed from the sheet before the stamp replaces the hidden page.
-  AllocateFor(160, 0, 319, 125);
-  GetImage(160, 0, 319, 125, logoBuffer);
+  AllocateFor(160, 0, kScreenWidth - 1, 125);
+  GetImage(160, 0, kScreenWidth - 1, 125, logoBuffer);
   CheckError(LoadPcxImage(StampPicture.data, StampPicture.length, logoPalette));
   PutImage(90, 50, logoBuffer, 0);
   ReleaseBuffer();
   Delay(600);
 
-  AllocateFor(0, 0, 239, 199);
-  GetImage(0, 0, 239, 199, logoBuffer);
+  AllocateFor(0, 0, 239, kScreenHeight - 1);
+  GetImage(0, 0, 239, kScreenHeight - 1, logoBuffer);
   FadeToColour(63, 63, 63, 0);
   // Colour 0 is white now, so the cleared screen stays white.
   ClearScreen();

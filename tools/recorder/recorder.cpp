@@ -17,6 +17,7 @@
 #include "runtime/pc.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/video.h"
+#include "tools/recorder/wav.h"
 
 namespace {
 
