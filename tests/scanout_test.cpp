@@ -217,4 +217,70 @@ TEST(ScanOut, ConsoleTextAppearsInTheCells) {
   EXPECT_EQ(WhereY(), 2);
 }
 
+TEST(AttributeController, Port3C0hTakesIndexAndDataInTurnUntilA3DAhReadResetsIt) {
+  TestPc t;
+  BiosSetVideoMode(3);  // mode control 0Ch, palette register 2 = 02h
+  constexpr int kStatusRead = -1;  // a read of 3DAh: its value is the display's timing
+  const struct {
+    const char* what;
+    uint16_t port;
+    int value;  // written to port; for 3C1h and a read of 3C0h, the value read
+    bool write;
+  } steps[] = {
+      {"reset", kInputStatus, kStatusRead, false},
+      {"index: colour select", kAttrIndexData, 0x14, true},
+      {"data", kAttrIndexData, 0x0C, true},
+      {"read back", kAttrDataRead, 0x0C, false},
+      {"index as written", kAttrIndexData, 0x14, false},
+      {"index again: palette 1", kAttrIndexData, 0x01, true},
+      {"palette keeps six bits", kAttrIndexData, 0xFA, true},
+      {"read back", kAttrDataRead, 0x3A, false},
+      {"index: palette 2", kAttrIndexData, 0x02, true},
+      {"reset before its data", kInputStatus, kStatusRead, false},
+      {"index, not data: palette 3", kAttrIndexData, 0x03, true},
+      {"data", kAttrIndexData, 0x15, true},
+      {"read back", kAttrDataRead, 0x15, false},
+      {"index past the last register", kAttrIndexData, 0x15, true},
+      {"ignored", kAttrIndexData, 0x77, true},
+      {"reads FFh", kAttrDataRead, 0xFF, false},
+      {"index with bit 5: mode control", kAttrIndexData, 0x30, true},
+      {"index reads back with bit 5", kAttrIndexData, 0x30, false},
+      {"mode control unchanged", kAttrDataRead, 0x0C, false},
+  };
+  for (const auto& s : steps) {
+    if (s.write) {
+      OutPortB(s.port, uint8_t(s.value));
+    } else if (s.value == kStatusRead) {
+      InPortB(s.port);
+    } else {
+      EXPECT_EQ(InPortB(s.port), s.value) << s.what;
+    }
+  }
+  EXPECT_EQ(t.pc.vga.attr.colourSelect, 0x0C);
+  EXPECT_EQ(t.pc.vga.attr.palette[1], 0x3A);
+  EXPECT_EQ(t.pc.vga.attr.palette[2], 0x02);
+  EXPECT_EQ(t.pc.vga.attr.palette[3], 0x15);
+  EXPECT_EQ(t.pc.vga.attr.index, 0x30);
+}
+
+TEST(AttributeController, APaletteRegisterWrittenThroughItsPortRecoloursTheText) {
+  TestPc t;
+  BiosSetVideoMode(3);
+  BiosSetCursorShape(0x20, 0);  // no cursor
+  t.pc.vga.planes[0][0] = 0xDB;  // a full block in colour 1 on black
+  t.pc.vga.planes[1][0] = 0x01;
+  t.Advance(30);  // two frames
+  ASSERT_FALSE(t.frames.empty());
+  EXPECT_EQ(t.frames.back().pixels[3 * kTextRasterWidth + 3], 0x01);
+  InPortB(kInputStatus);
+  OutPortB(kAttrIndexData, 0x01);
+  OutPortB(kAttrIndexData, 0x3A);
+  OutPortB(kAttrIndexData, 0x20);  // the palette back to the display
+  t.frames.clear();
+  t.Advance(30);  // two frames
+  ASSERT_FALSE(t.frames.empty());
+  EXPECT_EQ(t.frames.back().pixels[3 * kTextRasterWidth + 3], 0x3A);
+  EXPECT_EQ(t.frames.back().pixels[3 * kTextRasterWidth + 9 + 3], 0x00);  // the next cell, blank
+}
+
 }  // namespace
