@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +172,46 @@ TEST(Driver, RunningOutOfMemoryEndsWithError203) {
   WholeRun run({}, 100 * 1024);
   EXPECT_EQ(run.code, 203);
   EXPECT_NE(run.screen.find("Runtime error 203"), std::string::npos);
+}
+
+// The module lookup on its own, from a fresh current directory: what a --module option names
+// comes first, and a name that exists counts as found whatever it is (opening it then fails
+// with the kit's message).
+TEST(Driver, TheModuleLookupTakesTheNamedFileOrTheFirstThatExists) {
+  const std::string dir = TempDir("lookup");
+  const std::string cwd = dir + "/cwd", other = dir + "/other.s3m";
+  std::filesystem::create_directories(cwd);
+  std::ofstream(other) << "x";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(cwd);
+  struct Case {
+    const char* what;
+    const char* inCurrent;  // what voranthe.s3m in the current directory is: "", "file", "fifo"
+    ModuleChoice choice;
+    ModuleLookup expected;
+  };
+  const Case cases[] = {
+      {"a named file", "file", {other, "/nowhere/bin/voranthe"}, {other, ""}},
+      {"a named file that is missing", "", {dir + "/missing.s3m", ""},
+       {dir + "/missing.s3m", "Looked for " + dir + "/missing.s3m"}},
+      {"no program path: the current directory only", "", {}, {"voranthe.s3m",
+       "Looked for voranthe.s3m in the current directory"}},
+      {"found in the current directory", "file", {"", "/nowhere/bin/voranthe"}, {"voranthe.s3m", ""}},
+      {"a FIFO counts as found", "fifo", {}, {"voranthe.s3m", ""}},
+      {"nowhere, in folders the screen cannot show", "", {"", "/no\twhere/bin/voranthe"}, {"voranthe.s3m",
+       "Looked for voranthe.s3m in the current directory, /no?where/bin and /no?where/share/voranthe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("voranthe.s3m");
+    if (std::string(c.inCurrent) == "file") std::ofstream("voranthe.s3m") << "x";
+    if (std::string(c.inCurrent) == "fifo") ASSERT_EQ(mkfifo("voranthe.s3m", 0644), 0);
+    const ModuleLookup found = FindModule(c.choice);
+    EXPECT_EQ(found.path, c.expected.path);
+    EXPECT_EQ(found.lookedIn, c.expected.lookedIn);
+  }
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Keyboard, ExtendedKeysReadAsZeroThenTheScanCode) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "hosts/host_headless.h"
 #include "machine/pc.h"
 
@@ -154,6 +156,15 @@ inline bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
   if (!out) return false;
   const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   return std::fclose(out) == 0 && ok;
+}
+
+// Sizes of module files larger than the kit holds: 2 GiB and 64 GiB.
+constexpr off_t kTwoGigabytes = off_t(2) << 30;
+constexpr off_t kSixtyFourGigabytes = off_t(64) << 30;
+
+// A file that starts with bytes and is size bytes long, the rest a hole that takes no disk space.
+inline bool WriteSparseFile(const std::string& path, const std::vector<uint8_t>& bytes, off_t size) {
+  return WriteFileBytes(path, bytes) && ::truncate(path.c_str(), size) == 0;
 }
 
 // The 80x25 text screen: a character and an attribute per cell, rows and columns from 1.

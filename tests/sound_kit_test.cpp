@@ -244,6 +244,9 @@ TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
   std::memcpy(&scrmOnly[44], "SCRM", 4);
   const std::string dir = TempDir("kit-load");
   std::filesystem::create_directory(dir + "/folder.s3m");
+  ASSERT_EQ(mkfifo((dir + "/fifo.s3m").c_str(), 0644), 0);
+  ASSERT_TRUE(WriteSparseFile(dir + "/2g.s3m", BuildTestS3m(), kTwoGigabytes));
+  ASSERT_TRUE(WriteSparseFile(dir + "/64g.s3m", BuildTestS3m(), kSixtyFourGigabytes));
   struct Case {
     const char* what;
     std::string path;
@@ -253,6 +256,10 @@ TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
   const Case cases[] = {
       {"missing", dir + "/missing.s3m", &S3mPlayer(), errFileOpen},
       {"a directory", dir + "/folder.s3m", &S3mPlayer(), errFileOpen},
+      {"a FIFO, which no one writes to (the open does not wait)", dir + "/fifo.s3m", &S3mPlayer(), errFileOpen},
+      {"a device", "/dev/null", &S3mPlayer(), errFileOpen},
+      {"2 GiB: more than the kit holds", dir + "/2g.s3m", &S3mPlayer(), errOutOfMemory},
+      {"64 GiB", dir + "/64g.s3m", &S3mPlayer(), errOutOfMemory},
       {"SCRM and nothing else", ModuleFileWith("kit-scrm", scrmOnly), &S3mPlayer(), errInvalidModule},
       {"a MOD to the S3M player", ModuleFileWith("kit-mod", BuildTestMod()), &S3mPlayer(), errInvalidModule},
       {"an S3M to the MOD player", ModuleFileWith("kit-s3m", BuildTestS3m()), &ModPlayer(), errInvalidModule},
