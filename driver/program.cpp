@@ -10,6 +10,7 @@
 #include "assets/pictures.h"
 #include "driver/intro.h"
 #include "driver/timeline.h"
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "machine/cp437.h"
@@ -20,7 +21,6 @@
 #include "machine/timer.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
-#include "machine/types.h"
 
 namespace {
 

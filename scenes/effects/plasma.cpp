@@ -4,12 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "machine/ports.h"
 #include "runtime/vga_access.h"
 #include "machine/vgamem.h"
 #include "scenes/scenes.h"
-#include "machine/types.h"
 
 // The two waves; entry 255 is never read, every index being taken modulo 255.
 std::array<uint8_t, 256> PlasmaSine{};
