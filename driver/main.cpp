@@ -28,7 +28,7 @@ int main(int, char**) {
     Pc pc(*host);
     std::thread machine([&] {
       try {
-        code = RunVoranthe(pc);
+        code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "voranthe: %s\n", e.what());
         code = 1;

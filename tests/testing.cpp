@@ -50,10 +50,10 @@ std::string TempDir(const std::string& name) {
   return dir;
 }
 
-RecorderRun RunRecorder(const std::string& args, const std::string& cwd) {
+RecorderRun RunRecorder(const std::string& args, const std::string& cwd, const std::string& program) {
   const std::string base = TempDir("recorder-io");
   const std::string out = base + "/out", err = base + "/err";
-  const std::string command = "cd '" + cwd + "' && '" + RecorderPath() + "' " + args + " >'" + out +
+  const std::string command = "cd '" + cwd + "' && '" + (program.empty() ? RecorderPath() : program) + "' " + args + " >'" + out +
                               "' 2>'" + err + "' </dev/null";
   const int status = std::system(command.c_str());
   RecorderRun run;
