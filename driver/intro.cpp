@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "machine/timer.h"
-#include "machine/types.h"
 
 Palette CaptionPalette{};
 

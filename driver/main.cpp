@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     Pc pc(*host);
     std::thread machine([&] {
       try {
-        code = RunVoranthe(pc);
+        code = RunVoranthe(pc, ModuleChoice{options.module, ProgramPath()});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "voranthe: %s\n", e.what());
         code = 1;

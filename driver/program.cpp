@@ -2,28 +2,41 @@
 #include "driver/program.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <vector>
 
 #include "assets/pictures.h"
 #include "driver/intro.h"
 #include "driver/timeline.h"
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "machine/cp437.h"
 #include "runtime/gfxkit.h"
+#include "runtime/heap.h"
 #include "runtime/pc.h"
 #include "runtime/soundkit.h"
 #include "machine/timer.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
-#include "machine/types.h"
 
 namespace {
 
 // The module handle, kept from the start of the music to the end of the timeline.
 ModuleHandle Module = nullptr;
 
+// A path as the text screen shows it: bytes it cannot show as themselves become '?'.
+std::string Printable(const std::string& path) {
+  std::string out = path;
+  for (char& c : out)
+    if (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F) c = '?';
+  return out;
+}
+
 // Start-up of the services, in order.
-void StartUp() {
+void StartUp(const ModuleChoice& choice) {
   // The run-time library's heap and console are the PC's own; the graphics kit hooks the
   // timer and takes its hidden page.
   GraphicsKitInit();
@@ -32,7 +45,8 @@ void StartUp() {
   SoundDefaults();
   SoundOptions();
   SoundInit();
-  Module = PlayModule("voranthe.s3m");
+  const ModuleLookup module = FindModule(choice);
+  Module = PlayModule(module.path, module.lookedIn);
 
   SetGraphicsMode();
   CheckError(LoadPcxImage(CaptionSheet.data, CaptionSheet.length, CaptionPalette));
@@ -65,14 +79,50 @@ void Ending() {
 
 }  // namespace
 
-int RunVoranthe(Pc& pc) {
+ModuleLookup FindModule(const ModuleChoice& choice) {
+  namespace fs = std::filesystem;
+  if (!choice.file.empty()) {
+    std::error_code error;
+    if (fs::exists(choice.file, error)) return {choice.file, {}};
+    return {choice.file, "Looked for " + Printable(choice.file)};
+  }
+  // Where to look, and how the folder reads in the message.
+  std::vector<std::pair<fs::path, std::string>> places = {{kModuleName, "the current directory"}};
+  if (!choice.programPath.empty()) {
+    const fs::path folder = fs::path(choice.programPath).parent_path();
+    const fs::path data = (folder / ".." / "share" / "voranthe").lexically_normal();
+    places.push_back({folder / kModuleName, Printable(folder.string())});
+    places.push_back({data / kModuleName, Printable(data.string())});
+  }
+  std::string lookedIn = std::string("Looked for ") + kModuleName + " in ";
+  for (size_t i = 0; i < places.size(); ++i) {
+    std::error_code error;
+    if (fs::exists(places[i].first, error)) return {places[i].first.string(), {}};
+    if (i > 0) lookedIn += i + 1 == places.size() ? " and " : ", ";
+    lookedIn += places[i].second;
+  }
+  return {kModuleName, lookedIn};
+}
+
+std::string ProgramPath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+int RunVoranthe(Pc& pc, const ModuleChoice& module) {
   PcScope scope(pc);
   int code = 0;
   try {
-    StartUp();
-    RunScene("IntroCaptions", IntroCaptions);
-    RunTimeline();
-    Ending();
+    try {
+      StartUp(module);
+      RunScene("IntroCaptions", IntroCaptions);
+      RunTimeline();
+      Ending();
+    } catch (const std::bad_alloc&) {
+      // The machine itself had no memory to give: the program ends as when its heap runs out.
+      RunTimeError(203);
+    }
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }

@@ -32,8 +32,13 @@ void CopyTextCells(const Vga& vga, uint16_t start, std::vector<uint8_t>& cells) 
 Machine::Machine(Host& h) : host(h) {
   vga.RegisterPorts(ports);
   // Input status 1 follows the display's timing, which the machine keeps: bit 3 vertical retrace,
-  // bit 0 display disabled (set during the retrace too), at the time of the read (InPortB).
-  ports.Register(kInputStatus, [this]() -> uint8_t { return InRetrace(statusReadNs) ? 0x09 : 0x00; },
+  // bit 0 display disabled (set during the retrace too), at the time of the read (InPortB). Its
+  // read also resets the attribute controller's flip-flop.
+  ports.Register(kInputStatus,
+                 [this]() -> uint8_t {
+                   vga.attr.ResetFlipFlop();
+                   return InRetrace(statusReadNs) ? 0x09 : 0x00;
+                 },
                  nullptr);
 }
 

@@ -5,6 +5,7 @@ void Vga::RegisterPorts(PortTable& ports) {
   seq.RegisterPorts(ports, rasterDirty);
   gc.RegisterPorts(ports);
   crtc.RegisterPorts(ports, rasterDirty);
+  attr.RegisterPorts(ports, rasterDirty);
   dac.RegisterPorts(ports);
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+class PortTable;
+
 // The attribute controller's register indices.
 enum AttrRegister : uint8_t {
   kAttrPalette = 0x00,  // 00h-0Fh: the sixteen palette registers
@@ -13,10 +15,13 @@ enum AttrRegister : uint8_t {
   kAttrHorizontalPanning = 0x13,
   kAttrColourSelect = 0x14,
 };
+constexpr int kAttrRegisterCount = 0x15;
 
-// The program sets this unit only through the BIOS's mode set, so it answers no port; its index
-// and data port 3C0h (with the flip-flop that a read of 3DAh resets) would be registered here.
+// The BIOS's mode set loads the registers directly; a program reaches them through 3C0h, which
+// takes an index and a register's value in turn.
 struct AttributeController {
+  uint8_t index = 0x20;           // bits 0-4 the register 3C0h and 3C1h reach, bit 5 palette address source (kept)
+  bool dataNext = false;          // the flip-flop: set, the next write of 3C0h goes to the register
   std::array<uint8_t, 16> palette{};  // 00h-0Fh bits 0-5: the DAC index of each of the 16 colours
   uint8_t modeControl = 0;        // 10h bit 0 graphics, bit 2 line graphics, bit 3 blink, bit 6 8-bit colour
   uint8_t overscanColour = 0;     // 11h: the border's DAC index (kept, the picture has no border)
@@ -33,4 +38,11 @@ struct AttributeController {
   uint8_t TextDacIndex(int colour) const {
     return uint8_t(((colourSelect & 0x0C) << 4) | (palette[colour & 15] & 0x3F));
   }
+
+  // The next write of 3C0h is an index again (what a read of the input status port 3DAh does).
+  void ResetFlipFlop() { dataNext = false; }
+  // Answers 3C0h (writes alternate between the index and the register it names; a read gives the
+  // index) and 3C1h (reads the register); a write of a register marks the raster as changed.
+  // Registers past the last read FFh and ignore writes.
+  void RegisterPorts(PortTable& ports, bool& rasterDirty);
 };

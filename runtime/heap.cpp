@@ -18,8 +18,10 @@ size_t Granular(size_t size) { return (size + 7) & ~size_t(7); }
 
 void* TryGetMem(size_t size) {
   Pc& pc = CurrentPc();
+  const size_t left = pc.heap.capacity - pc.heap.used;
+  // Compared before the rounding, which would wrap for the largest sizes.
+  if (size > left || Granular(size) > left) return nullptr;
   const size_t need = Granular(size);
-  if (need > pc.heap.capacity - pc.heap.used) return nullptr;
   void* block = std::malloc(need ? need : 1);
   if (!block) return nullptr;
   pc.heap.used += need;

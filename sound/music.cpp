@@ -75,15 +75,15 @@ void SoundInit() {
   soundProgress.deviceOpen = true;
 }
 
-ModuleHandle PlayModule(std::string_view fileName) {
-  fileName = fileName.substr(0, kMaxText);
+// The file name is taken whole: it may be a path to the module beside the program.
+ModuleHandle PlayModule(std::string_view fileName, std::string_view notFound) {
   void* block = nullptr;
   Check(KitAlloc(uint16_t(kModuleHeaderBytes), block));
   auto* header = static_cast<uint8_t*>(block);
 
   // Read-only, so that a module marked read-only plays too.
   ModuleFile file;
-  if (!file.Open(fileName)) SoundError("Unable to open module file");
+  if (!file.Open(fileName)) SoundError("Unable to open module file", notFound);
   if (file.Read(header, kModuleHeaderBytes) != long(kModuleHeaderBytes))
     SoundError("Unable to read module header");
   file.Close();
@@ -166,11 +166,12 @@ void SoundClose() {
   }
 }
 
-void SoundError(std::string_view message) {
+void SoundError(std::string_view message, std::string_view detail) {
   const std::string text(message.substr(0, kMaxText));
   TextMode3();
   Write("MIDAS Error: ");
   WriteLn(text);
+  if (!detail.empty()) WriteLn(detail);
   SoundClose();
   throw ProgramExit{kSoundErrorExitCode};
 }

@@ -31,7 +31,9 @@ extern const ModulePlayer* modulePlayer;
 void SoundDefaults();
 void SoundOptions();
 void SoundInit();
-ModuleHandle PlayModule(std::string_view fileName);
+// Loads the module file and starts it playing. When the file cannot be opened, notFound (where
+// the program looked, when it found no module file at all) is written under the kit's message.
+ModuleHandle PlayModule(std::string_view fileName, std::string_view notFound = {});
 void StopModule(ModuleHandle module);
 void SoundClose();
 // The fatal error while closing: "FATAL: MIDAS uninitialization error: " and the message.

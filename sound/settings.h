@@ -32,6 +32,6 @@ struct SoundSettings {
 // The run's one instance (the music service's).
 extern SoundSettings soundSettings;
 
-// The fatal sound error (the music service's): text mode, "MIDAS Error: " and the message,
-// the sound closed, and the program ended.
-[[noreturn]] void SoundError(std::string_view message);
+// The fatal sound error (the music service's): text mode, "MIDAS Error: " and the message, the
+// line detail under it when it is given, the sound closed, and the program ended (exit code 1).
+[[noreturn]] void SoundError(std::string_view message, std::string_view detail = {});

@@ -148,7 +148,9 @@ TEST(DotTunnelA, ClosesInToNinetyFiveThenRacesOutForSixtySixFrames) {
     tunnel_a::DrawFrame(state, b.data());
     ++frames;
     brightest = std::max(brightest, *std::max_element(b.begin(), b.end()));
-    if (frames == 40) EXPECT_EQ(state.innerSpeed, 5);
+    if (frames == 40) {
+      EXPECT_EQ(state.innerSpeed, 5);
+    }
     if (frames == 41) {
       EXPECT_EQ(state.innerRadius, 95);
       EXPECT_EQ(state.innerSpeed, -65);
@@ -212,8 +214,9 @@ TEST(DotTunnelC, EveryFrameDrawsTheSameTwentyOneRingsAsThePhaseAdvances) {
     phases.push_back(phase);
     std::fill(b.begin(), b.end(), 0);
     tunnel_c::DrawFrame(state, b.data());
-    if (state.frame == 1 || state.frame == 114 || state.frame == 170)
+    if (state.frame == 1 || state.frame == 114 || state.frame == 170) {
       EXPECT_EQ(b, PathRings(phase, kTunnelCRings)) << "frame " << state.frame;
+    }
     ++state.frame;
   } while (state.frame <= 170);
   ASSERT_EQ(phases.size(), 170u);

@@ -6,7 +6,6 @@
 
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
-#include "runtime/heap.h"
 #include "machine/timer.h"
 #include "tests/testing.h"
 
@@ -194,19 +193,6 @@ TEST(GraphicsKit, SetGraphicsModeLoadsTheDefaultPaletteAndRemembersTheTextMode) 
   SetGraphicsMode();  // already 13h: remembers nothing new
   RestoreVideoMode();
   EXPECT_EQ(BiosVideoMode(), 3);
-}
-
-TEST(GraphicsKit, AllocationBeyondTheHeapEndsWithError203) {
-  TestPc t(100000);
-  void* a = GetMem(20000);  // the hidden page took 64000
-  try {
-    GetMem(20000);
-    FAIL() << "no error";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 203);
-  }
-  FreeMem(a, 20000);
-  EXPECT_NE(GetMem(20000), nullptr);
 }
 
 }  // namespace

@@ -19,8 +19,12 @@ TEST(PlasmaTables, CheckValuesFoldedIntoBytes) {
       {92, -1, 0}, {128, 126, 184}, {191, 0, -1}, {255, 128, 72},
   };
   for (const Entry& e : entries) {
-    if (e.sine >= 0) EXPECT_EQ(PlasmaSine[e.i], e.sine) << e.i;
-    if (e.cosine >= 0) EXPECT_EQ(PlasmaCosine[e.i], e.cosine) << e.i;
+    if (e.sine >= 0) {
+      EXPECT_EQ(PlasmaSine[e.i], e.sine) << e.i;
+    }
+    if (e.cosine >= 0) {
+      EXPECT_EQ(PlasmaCosine[e.i], e.cosine) << e.i;
+    }
   }
   // Where the rounded sum is 256 the byte is 0, not 256 or 255.
   for (int i = 61; i <= 67; ++i) EXPECT_EQ(PlasmaSine[i], 0) << i;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/gfxkit.h"
@@ -14,7 +15,6 @@
 #include "runtime/vga_access.h"
 #include "machine/vgamem.h"
 #include "scenes/scenes.h"
-#include "machine/types.h"
 
 std::array<CreditStar, kCreditStarCount> CreditStars;
 std::array<uint16_t, kCreditStarCount> CreditSpeeds;

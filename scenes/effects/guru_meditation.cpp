@@ -2,11 +2,11 @@
 // three times, in the text mode the ending brings back.
 #include "scenes/effects/guru_meditation.h"
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "machine/timer.h"
 #include "scenes/scenes.h"
-#include "machine/types.h"
 
 namespace {
 

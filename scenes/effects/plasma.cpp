@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "machine/ports.h"
 #include "machine/vga_crtc.h"
@@ -11,7 +12,6 @@
 #include "runtime/vga_access.h"
 #include "machine/vgamem.h"
 #include "scenes/scenes.h"
-#include "machine/types.h"
 
 // The two waves; entry 255 is never read, every index being taken modulo 255.
 std::array<uint8_t, 256> PlasmaSine{};

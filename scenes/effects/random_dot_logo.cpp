@@ -1,11 +1,11 @@
 // The random-dot logo: a speckle of grey dots, then the letters Z A Q growing out of random dots.
 #include "scenes/effects/random_dot_logo.h"
 
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/random.h"
 #include "runtime/vga_access.h"
 #include "scenes/scenes.h"
-#include "machine/types.h"
 
 // The letters as unions of rectangles (exclusive bounds), inside columns 31..89, 121..189
 // and 221..289 and rows 56..129 each.

@@ -1,10 +1,10 @@
 // The closing picture: a hand holding a floppy disk, shown at once and held for 800 ms.
 #include "assets/pictures.h"
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "machine/timer.h"
 #include "scenes/scenes.h"
-#include "machine/types.h"
 
 namespace {
 

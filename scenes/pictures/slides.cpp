@@ -1,10 +1,10 @@
 // The five photograph slides: each picture is drawn while the palette is black, then rises
 // out of black in one slow fade, and the slide ends the moment the fade is complete.
 #include "assets/pictures.h"
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "scenes/scenes.h"
-#include "machine/types.h"
 
 namespace {
 

@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   {
     Pc pc(host, options.heapBytes);
     pc.kitFaults = options.faults;
-    code = RunVoranthe(pc);
+    code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
     pc.CaptureFrame("Exit");
     screen = FinalScreenText(pc, isatty(1) != 0);
     peakHeap = pc.heap.peak;
