@@ -60,7 +60,7 @@ left=""
 while IFS= read -r path; do
   # A folder may stay when other packages own it too.
   if [ -d "$path" ]; then
-    dpkg-query -S "$path" >/dev/null 2>&1 || [ -n "$(ls -A "$path" 2>/dev/null)" ] || left+=" $path"
+    dpkg-query -S "$path" >/dev/null 2>&1 || left+=" $path"
   elif [ -e "$path" ] || [ -L "$path" ]; then
     left+=" $path"
   fi
