@@ -333,16 +333,14 @@ TEST(Program, TheModuleOptionNamesTheMusic) {
   // the place the program looked.
   const std::string base = TempDir("windowed-module");
   const std::string command = "cd '" + base + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '"
-                              VORANTHE_BUILD_DIR "/voranthe' --keys 6 --module='" + base +
-                              "/none.s3m' >out 2>err </dev/null";
+                              VORANTHE_BUILD_DIR "/voranthe' --keys 6 --module=none.s3m >out 2>err </dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::ifstream in(base + "/out");
   std::stringstream out;
   out << in.rdbuf();
-  EXPECT_NE(out.str().find("Unable to open module file\nLooked for " + base + "/none.s3m"), std::string::npos)
-      << out.str();
+  EXPECT_NE(out.str().find("Unable to open module file\nLooked for none.s3m"), std::string::npos) << out.str();
 }
 
 TEST(Program, WithoutKeysItWaitsOnTheSetupScreen) {
