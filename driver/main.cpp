@@ -10,7 +10,7 @@
 
 #include "driver/program.h"
 #include "hosts/host_sdl.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 int main(int, char**) {
   // The command line is ignored.

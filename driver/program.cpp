@@ -16,7 +16,7 @@
 #include "machine/cp437.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/soundkit.h"
 #include "machine/timer.h"
 #include "scenes/scenes.h"

@@ -1,9 +1,9 @@
 // The text console: writing into the text screen's memory within a window, and reading keys.
 #include "runtime/console.h"
 
-#include "machine/pc.h"
 #include "machine/types.h"
 #include "runtime/bios.h"
+#include "runtime/pc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "machine/ports.h"
 #include "machine/timer.h"
 #include "machine/vgamem.h"

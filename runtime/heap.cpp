@@ -7,7 +7,7 @@
 
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // detection, start-up, channels and closing.
 #include <algorithm>
 
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/sound_internal.h"
 
 namespace {

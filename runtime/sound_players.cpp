@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/sound_file.h"
 #include "runtime/sound_internal.h"
 

@@ -4,7 +4,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include "runtime/heap.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/sound_internal.h"
 
 const char* const KitErrorMessages[kKitErrorCount] = {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "machine/ports.h"
 #include "machine/types.h"
 #include "machine/vgamem.h"

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "machine/pc.h"
 #include "machine/types.h"
 #include "runtime/console.h"
+#include "runtime/pc.h"
 #include "sound/settings.h"
 
 const char* const kSetupCreditLine = "VORANTHE  -  A ZAQ PRODUCTION  -  CODE BY HALVARD, ZOLTIK & PERRIX";

@@ -258,7 +258,7 @@ TEST_F(DotTunnelScene, TunnelAShowsSixtySixFramesThenFlashesWhite) {
   EXPECT_EQ(ShownScreen(frames[7]),
             CentredRings(tunnel_a::Shape, {{265, 20}, {266, 20}, {267, 21}, {269, 21}, {271, 21}, {273, 22}, {276, 23}}));
   EXPECT_EQ(LastChange(frames), 65u);  // one displayed frame per tunnel frame
-  for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac[i], 63) << i;
+  for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac.entries[i], 63) << i;
   EXPECT_EQ(pc.pc.heap.used, heapBefore);
   EXPECT_EQ(pc.pc.keyboard.Count(), 2);  // left alone
 }
@@ -272,7 +272,7 @@ TEST_F(DotTunnelScene, TunnelBShowsEightyFramesThenFlashesWhite) {
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(Black(ShownScreen(frames[i]))) << i;
   EXPECT_FALSE(Black(ShownScreen(frames[7])));
   EXPECT_EQ(LastChange(frames), 79u);
-  for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac[i], 63) << i;
+  for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac.entries[i], 63) << i;
   EXPECT_EQ(pc.pc.heap.used, heapBefore);
   EXPECT_EQ(pc.pc.keyboard.Count(), 2);
 }

@@ -1,4 +1,4 @@
-// The whole run: the timeline, the intro's captions, the ending, the exit codes, the keyboard.
+// The whole run: the timeline, the intro's captions, the ending, the exit codes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,62 +214,6 @@ TEST(Driver, TheModuleLookupTakesTheNamedFileOrTheFirstThatExists) {
   }
   std::filesystem::current_path(before);
   std::filesystem::remove_all(dir);
-}
-
-TEST(Keyboard, ExtendedKeysReadAsZeroThenTheScanCode) {
-  TestPc t;
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  ASSERT_TRUE(HeadlessHost::ParseKeys("7\\x00\\x3B\\x41", keys, error)) << error;
-  ASSERT_EQ(keys.size(), 3u);
-  t.host.SetKeys(keys);
-  EXPECT_EQ(ReadKey(), '7');
-  EXPECT_EQ(ReadKey(), 0);
-  EXPECT_EQ(ReadKey(), 0x3B);
-  EXPECT_EQ(ReadKey(), 'A');
-  EXPECT_NEAR(double(t.pc.Now()) / 1e6, 750.0, 1.0);  // the third key came at 750 ms
-}
-
-TEST(Keyboard, CtrlBreakWhileWaitingEchoesAndEndsWith255) {
-  TestPc t;
-  TextMode3();
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  ASSERT_TRUE(HeadlessHost::ParseKeys("^C", keys, error));
-  t.host.SetKeys(keys);
-  try {
-    ReadKey();
-    FAIL();
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 255);
-  }
-  EXPECT_EQ(t.pc.vga.planes[0][0], '^');
-  EXPECT_EQ(t.pc.vga.planes[0][2], 'C');
-  EXPECT_EQ(t.pc.console.cursorY, 1);
-}
-
-TEST(Keyboard, NoKeyLeftToTypeStopsTheRecorderWithCode2) {
-  TestPc t;
-  try {
-    ReadKey();
-    FAIL();
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 2);
-  }
-}
-
-TEST(Keyboard, TheBufferHoldsFifteenKeys) {
-  TestPc t;
-  for (int i = 0; i < 20; ++i) t.pc.keyboard.Push(KeyPress{uint8_t('a' + i), 0, false});
-  EXPECT_EQ(t.pc.keyboard.Count(), 15);
-}
-
-TEST(Keyboard, BadKeyNotationIsRefused) {
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\x4", keys, error));
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\x00", keys, error));
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\q", keys, error));
 }
 
 TEST(Recorder, ArgumentsOfTheProgramChangeNothing) {

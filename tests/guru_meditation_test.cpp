@@ -109,7 +109,7 @@ TEST_F(GuruRun, BlinksThreeTimesWithColumn80Untouched) {
     }
   }
   EXPECT_NEAR(seconds, 6.0, 0.01);
-  EXPECT_TRUE(t.pc.vga.crtc[0x0A] & 0x20) << "cursor not hidden";
+  EXPECT_TRUE(t.pc.vga.crtc.CursorOff()) << "cursor not hidden";
 }
 
 // The same screen as the recorder writes it for the scene, in the whole run: six text captures

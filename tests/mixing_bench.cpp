@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/soundkit.h"
 #include "sound/settings.h"
 #include "tests/testing.h"

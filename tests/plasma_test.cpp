@@ -35,10 +35,10 @@ TEST(PlasmaMode, UnchainedSevenLinesByteAddressedPagesBlank) {
   Vga& vga = pc.pc.vga;
   for (auto& plane : vga.planes) plane.fill(0x5A);
   SetPlasmaMode();
-  EXPECT_EQ(vga.seq[4], 0x06);
-  EXPECT_EQ(vga.crtc[0x09], 0x46);
-  EXPECT_EQ(vga.crtc[0x14], 0x00);
-  EXPECT_EQ(vga.crtc[0x17], 0xE3);
+  EXPECT_EQ(vga.seq.memoryMode, 0x06);
+  EXPECT_EQ(vga.crtc.maxScanLine, 0x46);
+  EXPECT_EQ(vga.crtc.underlineLocation, 0x00);
+  EXPECT_EQ(vga.crtc.modeControl, 0xE3);
   for (int p = 0; p < 4; ++p)
     for (int offset = 0; offset < 32000; ++offset) ASSERT_EQ(vga.planes[p][offset], 0) << p << " " << offset;
 }

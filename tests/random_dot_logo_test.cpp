@@ -73,7 +73,7 @@ TEST(RandomDotLogoScene, SpeckleThenLettersFromRandomDotsThenWhite) {
   const size_t heapBefore = pc.pc.heap.used;
   RandomDotLogoScene();
   EXPECT_EQ(pc.pc.heap.used, heapBefore);
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(pc.pc.vga.dac[i], 63) << i;
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(pc.pc.vga.dac.entries[i], 63) << i;
 
   // The screen is what the random numbers give in their stated order.
   std::vector<uint8_t> expected(kScreenBytes, 0);

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace soundtest {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 // One displayed frame as a test keeps it.
 struct CapturedFrame {

@@ -14,9 +14,10 @@
 #include "assets/pictures.h"
 #include "driver/program.h"
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/video.h"
+#include "tools/recorder/wav.h"
 
 namespace {
 
@@ -210,6 +211,9 @@ int main(int argc, char** argv) {
         std::fprintf(text, "%s\n", TextFrameJson(frame).c_str());
       }
     }
+  };
+  host.onKeysRanOut = [] {
+    std::fprintf(stderr, "voranthe-record: the program waits for a key and none is left to type\n");
   };
   std::vector<TimelineEntry> timeline;
   host.onScene = [&](std::string_view name, int64_t ns, bool starting) {
