@@ -1,12 +1,45 @@
 // The SDL host's keys: the machine's keys and typed text as PC key presses, on their way to the
-// PC thread with the user's wish to end.
+// PC thread with the user's wish to end (the window closed, Ctrl+C, a signal).
 #include <SDL.h>
 
 #include <climits>
+#include <csignal>
 
 #include "hosts/host_sdl.h"
 #include "hosts/sdl_keys.h"
 #include "machine/pc.h"
+
+namespace {
+
+// Set by SIGINT and SIGTERM; either thread turns it into a quit request.
+volatile std::sig_atomic_t signalled = 0;
+
+void OnSignal(int) { signalled = 1; }
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void SdlHost::InstallSignalHandlers() {
+  // SDL's own handlers would turn these into a quit event only while its events are pumped;
+  // ours work from the first moment.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool SdlHost::TakeSignal() {
+  if (!signalled) return false;
+  signalled = 0;
+  return true;
+}
 
 void SdlHost::ThrowIfQuitRequested() {
   if (quitRequested_ && !exitThrown_) {
@@ -21,6 +54,7 @@ int64_t SdlHost::NextInputNs() {
 }
 
 void SdlHost::PollInput(Pc& pc) {
+  if (TakeSignal()) RequestQuit();
   std::lock_guard<std::mutex> lock(inputMutex_);
   while (!keys_.empty()) {
     pc.keyboard.Push(keys_.front());
@@ -35,8 +69,16 @@ void SdlHost::RequestQuit() {
     if (quitRequested_) return;
     quitRequested_ = true;
   }
-  quitAt_ = std::chrono::steady_clock::now();
+  quitAtNs_.store(SteadyNs());
   inputArrived_.notify_all();
+  WakeMainThread();
+}
+
+int64_t SdlHost::QuitGraceLeftMs() const {
+  const int64_t at = quitAtNs_.load();
+  if (at == 0) return -1;
+  const int64_t left = at + kQuitGraceNs - SteadyNs();
+  return left <= 0 ? 0 : left / 1000000 + 1;
 }
 
 void SdlHost::PushKey(const KeyPress& key) {
