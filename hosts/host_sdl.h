@@ -49,7 +49,7 @@ class SdlHost : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // SIGINT and SIGTERM end the program as closing the window does. Call before Create.
+  // SIGINT, SIGTERM and SIGHUP end the program as closing the window does. Call before Create.
   static void InstallSignalHandlers();
 
   // Main thread: runs the window (events, presentation) until ProgramFinished is called.
@@ -154,7 +154,8 @@ class SdlHost : public Host {
   bool magnifiedStale_ = true;          // magnified_ does not yet show source_
   bool canMagnify_ = true;              // the renderer draws into textures
   int maxTextureSide_ = 4096;
-  // The renderer's name (for --stats).
+  // The largest window side that is drawn, and the renderer's name (for --stats).
+  int maxWindowSide_ = 4096;
   std::string rendererName_;
   // The window needs drawing again (exposed, resized) though the picture is the same.
   bool redraw_ = false;

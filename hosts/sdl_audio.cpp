@@ -1,11 +1,26 @@
 // The SDL host's sound output: the sound card's stream played on the machine's audio device.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstring>
 
 #include "hosts/host_sdl.h"
 
 namespace {
+
+// ALSA's library reports every device it cannot open on standard error (a machine without a
+// sound card gets a page of them while SDL looks for one). Nothing there is for the user: a
+// machine without sound plays in silence.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(QuietAlsa);
+  // The library stays loaded with its handler (SDL opens the same one).
+}
 
 bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
   return a.rate == b.rate && a.channels == b.channels && a.bits == b.bits;
@@ -16,6 +31,7 @@ bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
 void SdlHost::OpenAudioSystem() {
   // SDL's audio starts and its default device opens (SDL's dummy driver counts). A machine
   // without one plays no sound rather than failing to open a card.
+  SilenceAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec probe{};
   probe.freq = 44100;

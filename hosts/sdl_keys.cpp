@@ -11,7 +11,7 @@
 
 namespace {
 
-// Set by SIGINT and SIGTERM; either thread turns it into a quit request.
+// Set by SIGINT, SIGTERM and SIGHUP; either thread turns it into a quit request.
 volatile std::sig_atomic_t signalled = 0;
 
 void OnSignal(int) { signalled = 1; }
@@ -26,13 +26,15 @@ int64_t SteadyNs() {
 
 void SdlHost::InstallSignalHandlers() {
   // SDL's own handlers would turn these into a quit event only while its events are pumped;
-  // ours work from the first moment.
+  // ours work from the first moment. A hang-up (the terminal closed) ends the program as a
+  // request to terminate does, with its final screen.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 bool SdlHost::TakeSignal() {
@@ -103,7 +105,13 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
     if (!event.key.repeat) ToggleFullScreen();
     return;
   }
-  if (key.sym == SDLK_PAUSE || ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c)) {
+  // Ctrl+C ends the program at once, as closing the window does; Pause (Ctrl+Break on a PC
+  // keyboard) is the PC's Ctrl+Break, which only the console's key reading sees.
+  if ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c) {
+    if (!event.key.repeat) RequestQuit();
+    return;
+  }
+  if (key.sym == SDLK_PAUSE) {
     PushKey(KeyPress{0, 0, true});
     return;
   }

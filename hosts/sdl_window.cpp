@@ -23,6 +23,21 @@ int64_t SinceProcessStartNs() {
       .count();
 }
 
+// The largest window side drawn: the largest display's side (for full screen), at least the
+// first of these, and never more than the second or the renderer's own limit (a picture of
+// 8192 x 8192 pixels is 256 MB already).
+constexpr int kMinMaxWindowSide = 2048;
+constexpr int kMaxWindowSide = 8192;
+
+int LargestDisplaySide() {
+  int side = kMinMaxWindowSide;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) side = std::max({side, bounds.w, bounds.h});
+  }
+  return std::min(side, kMaxWindowSide);
+}
+
 // The display's refresh from which the renderer's vsync paces the pictures: a slower display
 // would hold the presentation back, so there the display's own 70.086 Hz paces them.
 constexpr int kVsyncMinimumHz = 70;
@@ -90,6 +105,7 @@ bool SdlHost::Open(std::string& error) {
     SDL_Quit();
     return false;
   }
+  SDL_SetWindowMaximumSize(window_, maxWindowSide_, maxWindowSide_);
   // After the renderer, which may have made the window anew for OpenGL.
   WatchForLostWindow(window_);
   SDL_StartTextInput();
@@ -123,13 +139,14 @@ bool SdlHost::OpenRenderer(std::string& error) {
     return false;
   }
   SDL_RendererInfo info;
-  maxTextureSide_ = 16384;
+  maxTextureSide_ = kMaxWindowSide;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     canMagnify_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     if (info.max_texture_width > 0 && info.max_texture_height > 0)
       maxTextureSide_ = std::min(info.max_texture_width, info.max_texture_height);
     rendererName_ = info.name;
   }
+  maxWindowSide_ = std::min(maxTextureSide_, LargestDisplaySide());
   return true;
 }
 
@@ -341,6 +358,18 @@ bool SdlHost::UploadNewestFrame() {
 
 bool SdlHost::Present() {
   redraw_ = false;
+  // The window's size is looked at before the renderer is asked anything: the software
+  // renderer would make its surface at that size.
+  int pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
+  if (pixelsW > maxWindowSide_ || pixelsH > maxWindowSide_) {
+    // Larger than the renderer can draw (the window system let it grow past the maximum):
+    // it is asked back within it, and nothing is drawn until it is.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_SetWindowSize(window_, std::min(w, maxWindowSide_), std::min(h, maxWindowSide_));
+    return false;
+  }
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return false;
   SDL_SetRenderTarget(renderer_, nullptr);

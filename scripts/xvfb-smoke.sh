@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Smoke test of the program in its window on a virtual X display: it starts, takes the setup
 # key, shows the demo, and ends with exit code 255 and no process left when its window is
-# closed; SIGINT and SIGTERM end it at once the same way.
+# closed; Ctrl+C typed into the window, SIGINT, SIGTERM and SIGHUP end it at once the same way
+# (a hang-up with the final screen on standard output); a window resized far past what any
+# renderer draws does not end it; without a sound card it writes nothing on standard error.
 #
 # Usage: scripts/xvfb-smoke.sh SCREENSHOT.png [BUILD_DIR]   (BUILD_DIR defaults to ./build)
 # Needs Xvfb, xdotool and ImageMagick (import, convert).
@@ -103,6 +105,32 @@ xdotool windowclose "$window" || fail "cannot close the window"
 expect_end 255 100
 quiet
 
+case_name="Ctrl+C typed into the window during a scene"
+start_demo
+type_keys 6
+sleep 2
+type_keys ctrl+c
+expect_end 255 10
+quiet
+
+for renderer in software opengl; do
+  case_name="a window resized past what the $renderer renderer draws"
+  start_demo SDL_RENDER_DRIVER=$renderer
+  type_keys 6
+  sleep 1
+  xdotool windowsize "$window" 32767 32767 2>/dev/null
+  sleep 1
+  kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended after its window grew"
+  xdotool windowsize "$window" 40000 30000 2>/dev/null
+  sleep 1
+  kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended after its window was given an impossible size"
+  xdotool windowsize "$window" 800 600 2>/dev/null
+  sleep 0.5
+  type_keys ctrl+c
+  expect_end 255 10
+  quiet
+done
+
 for signal in INT TERM; do
   case_name="SIG$signal during a scene"
   start_demo
@@ -113,6 +141,22 @@ for signal in INT TERM; do
   quiet
 done
 
+case_name="SIGHUP on the setup screen"
+start_demo
+sleep 1
+kill -HUP "$demo_pid"
+expect_end 255 10
+grep -q 'SETUP SCREEN' "$work/stdout" || fail "no final screen on standard output"
+quiet
+
+case_name="no sound card"
+start_demo SDL_AUDIODRIVER=alsa
+type_keys 6
+sleep 1
+type_keys ctrl+c
+expect_end 255 10
+quiet
+
 left=$(pgrep -P $$ -x voranthe)
 [ -z "$left" ] || fail "voranthe processes left: $left"
-echo "xvfb-smoke: ok (screenshot $shot; closing, SIGINT, SIGTERM)"
+echo "xvfb-smoke: ok (screenshot $shot; closing, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card)"
