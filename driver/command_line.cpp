@@ -29,19 +29,22 @@ constexpr const char* kHelp =
     "                        character NN, \\x00\\xNN the key without a character with scan code\n"
     "                        NN; --keys 6 detects the sound card\n"
     "  --module FILE         the music module to play instead of voranthe.s3m\n"
+    "  --stats               at exit, on stderr: the frames the emulated display showed, how many\n"
+    "                        changed the picture, were presented, never reached the window\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
     "Keys in the window:\n"
     "  on the setup screen   every key has the meaning the screen gives it: the digits choose the\n"
     "                        sound card (6 detects it), then its port, interrupt line and DMA;\n"
-    "                        Ctrl+C is Ctrl+Break, which ends the demo from the prompt\n"
+    "                        Ctrl+Pause (Ctrl+Break) ends the demo from the prompt\n"
     "  Alt+Enter             full screen on or off\n"
     "  Pause                 stops picture, music and clock; pressed again, goes on from there\n"
+    "  Ctrl+C                ends the demo at once (exit code 255), as closing the window does\n"
     "  once the scenes run:\n"
     "  F12                   a screenshot of the emulated screen: voranthe-NNNN.png in\n"
     "                        $XDG_PICTURES_DIR, else in the current folder; its path on stderr\n"
-    "  Escape, Ctrl+C        end the demo at once (exit code 255), as closing the window does\n"
+    "  Escape                ends the demo at once (exit code 255)\n"
     "\n"
     "The music module voranthe.s3m is looked for in the current folder, beside the program and\n"
     "in ../share/voranthe from the program's folder.\n"
@@ -95,6 +98,7 @@ CommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
   app.add_option("--window", window)->type_name("WIDTHxHEIGHT");
   app.add_option("--keys", keys)->type_name("STR");
   app.add_option("--module", module)->type_name("FILE");
+  app.add_flag("--stats", o.stats);
 
   try {
     app.parse(argc, argv);

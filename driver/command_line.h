@@ -16,6 +16,8 @@ struct WindowOptions {
   std::vector<ScriptedKey> keys;
   // The music module to play; empty for the usual places.
   std::string module;
+  // Report on the window's frames at exit (on standard error).
+  bool stats = false;
 };
 
 // The outcome of reading the command line.

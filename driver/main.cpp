@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     host->CloseWindow();
     screen = FinalScreenText(pc, isatty(1) != 0);
   }
+  if (options.stats) std::fputs(host->StatsLine().c_str(), stderr);
   host.reset();
   std::fputs(screen.c_str(), stdout);
   std::fflush(stdout);

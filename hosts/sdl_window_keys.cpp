@@ -1,5 +1,5 @@
-// The window's own keys: F12 takes a screenshot, Pause stops the whole machine until it is
-// pressed again, Escape (once the scenes run) and Ctrl+C end the program at once.
+// The window's own keys: Pause stops the whole machine until it is pressed again; once the
+// scenes run, F12 takes a screenshot and Escape ends the program at once.
 #include <SDL.h>
 
 #include <cstdio>
@@ -21,10 +21,9 @@ bool SdlHost::HandleWindowKey(int sym, uint16_t mod, bool repeat) {
     if (!repeat) TogglePause();
     return true;
   }
-  // On the setup screen these are keys like any other, which the screen reads (Ctrl+C is
-  // Ctrl+Break there, which ends the program from its prompt).
+  // On the setup screen these are keys like any other, which the screen reads.
   if (!scenesRunning_.load()) return false;
-  if (sym == SDLK_ESCAPE || (ctrl && sym == SDLK_c)) {
+  if (sym == SDLK_ESCAPE) {
     if (!repeat) RequestQuit();
     return true;
   }
@@ -68,8 +67,9 @@ void SdlHost::WaitWhilePaused(std::unique_lock<std::mutex>& lock) {
   // The machine stops here, its clock and its sound with it; the window goes on showing the
   // last picture.
   const auto pausedAt = std::chrono::steady_clock::now();
-  if (audioDevice_ != 0) SDL_PauseAudioDevice(audioDevice_, 1);
+  const bool playing = audioDevice_ != 0 && audioSource_ != nullptr;
+  if (playing) SDL_PauseAudioDevice(audioDevice_, 1);
   while (pauseRequested_.load() && !quitRequested_) inputArrived_.wait(lock);
   pausedFor_ += std::chrono::steady_clock::now() - pausedAt;
-  if (audioDevice_ != 0) SDL_PauseAudioDevice(audioDevice_, 0);
+  if (playing) SDL_PauseAudioDevice(audioDevice_, 0);
 }

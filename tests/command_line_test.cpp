@@ -26,6 +26,7 @@ TEST(CommandLine, OptionsTakeTheirValueEitherWay) {
     int width, height;
     size_t keys;
     std::string module;
+    bool stats = false;
   };
   const Case cases[] = {
       {{}, false, 0, 0, 0, ""},
@@ -35,7 +36,9 @@ TEST(CommandLine, OptionsTakeTheirValueEitherWay) {
       {{"--keys", "6"}, false, 0, 0, 1, ""},
       {{"--keys=2\\x00\\x3B^C"}, false, 0, 0, 3, ""},
       {{"--module", "/tmp/a b.s3m"}, false, 0, 0, 0, "/tmp/a b.s3m"},
-      {{"--module=x.s3m", "--fullscreen", "--window=320x240", "--keys=16"}, true, 320, 240, 2, "x.s3m"},
+      {{"--stats"}, false, 0, 0, 0, "", true},
+      {{"--module=x.s3m", "--fullscreen", "--window=320x240", "--keys=16", "--stats"}, true, 320, 240, 2, "x.s3m",
+       true},
   };
   for (const Case& c : cases) {
     const std::string name = c.args.empty() ? "(none)" : c.args[0];
@@ -47,6 +50,7 @@ TEST(CommandLine, OptionsTakeTheirValueEitherWay) {
     EXPECT_EQ(line.options.windowHeight, c.height) << name;
     EXPECT_EQ(line.options.keys.size(), c.keys) << name;
     EXPECT_EQ(line.options.module, c.module) << name;
+    EXPECT_EQ(line.options.stats, c.stats) << name;
   }
 }
 
@@ -82,7 +86,7 @@ TEST(CommandLine, HelpDescribesEveryOptionAndKey) {
   const CommandLine line = Parse({"--help"});
   EXPECT_EQ(line.exitCode, 0);
   EXPECT_TRUE(line.err.empty());
-  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--keys STR", "--module FILE", "--help",
+  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--keys STR", "--module FILE", "--stats", "--help",
                            "--version", "Alt+Enter", "F12", "Pause", "Escape", "Ctrl+C", "setup screen",
                            "XDG_PICTURES_DIR", "Exit codes"})
     EXPECT_NE(line.out.find(word), std::string::npos) << word;

@@ -205,7 +205,9 @@ TEST(Driver, TheModuleLookupTakesTheNamedFileOrTheFirstThatExists) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("voranthe.s3m");
     if (std::string(c.inCurrent) == "file") std::ofstream("voranthe.s3m") << "x";
-    if (std::string(c.inCurrent) == "fifo") ASSERT_EQ(mkfifo("voranthe.s3m", 0644), 0);
+    if (std::string(c.inCurrent) == "fifo") {
+      ASSERT_EQ(mkfifo("voranthe.s3m", 0644), 0);
+    }
     const ModuleLookup found = FindModule(c.choice);
     EXPECT_EQ(found.path, c.expected.path);
     EXPECT_EQ(found.lookedIn, c.expected.lookedIn);
