@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: built with cpack, installed with apt, the recorder run
-# to its end from an empty folder, the window program's help, the package removed, and nothing
-# of it left on the machine.
+# The Debian package as a user meets it: built with cpack, checked by lintian, installed with
+# apt, the recorder run to its end from an empty folder, the window program's help, the package
+# removed, and nothing of it left on the machine.
 #
 # Usage: scripts/deb-test.sh [BUILD_DIR]   (BUILD_DIR defaults to ./build, a Release build)
 # Needs root (it installs and removes a package); skips otherwise.
@@ -33,6 +33,9 @@ deb=$(ls "$build"/voranthe_*_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || fail "cpack made no .deb in $build"
 deb=$(realpath "$deb")
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package's dependencies miss SDL (shlibdeps)"
+# Lintian finds no error and no warning.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
 
 installed=yes
 apt_get install "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install: $(tail -n 20 "$work/apt.log")"
