@@ -9,19 +9,9 @@ root=$PWD
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
 
-# The native build's dependencies, then the compiler for the web.
+# The native build's dependencies and the compiler for the web (emscripten).
 scripts/install-deps.sh
-need=()
-for p in emscripten dpkg-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "build-web: installing ${need[*]}" >&2
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
 # Debian's emscripten runs its JavaScript steps with the Node modules that Debian packages (acorn).
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # The wasm libraries are built from source into the cache below; emscripten's own cache stays frozen.
@@ -29,8 +19,6 @@ emver=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
 
 jobs=$(nproc)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/voranthe-web
-openmpt_version=0.6.9
-openmpt=$cache/libopenmpt-$openmpt_version-emscripten-$emver
 mkdir -p "$cache"
 
 # apt-get source needs a deb-src entry: one beside each deb entry of the system's sources.
@@ -38,35 +26,39 @@ have_deb_src() {
   grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/
 }
 add_deb_src() {
-  local list=/etc/apt/sources.list.d/voranthe-deb-src.sources
+  echo "build-web: adding deb-src entries to apt's sources" >&2
   local tmp
   tmp=$(mktemp)
   for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$list" ] || continue
+    [ -f "$f" ] || continue
     sed -e 's/^Types:.*/Types: deb-src/' "$f" >>"$tmp"
     echo >>"$tmp"
   done
-  if [ -f /etc/apt/sources.list ]; then
-    grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' >"$tmp.list" || true
-    [ -s "$tmp.list" ] && $sudo cp "$tmp.list" /etc/apt/sources.list.d/voranthe-deb-src.list
-    rm -f "$tmp.list"
+  [ -s "$tmp" ] && $sudo install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.sources
+  if [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
+    grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' >"$tmp"
+    $sudo install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.list
   fi
-  if [ -s "$tmp" ]; then $sudo cp "$tmp" "$list"; $sudo chmod 644 "$list"; fi
   rm -f "$tmp"
   $sudo apt-get update -qq
 }
 
-# libopenmpt for WebAssembly: the library alone, without its optional decoders and programs.
-if [ ! -f "$openmpt/lib/libopenmpt.a" ]; then
+# libopenmpt for WebAssembly, built from Debian's source once per version of it and of emscripten:
+# the library alone, without its optional decoders, player, examples, tests and documentation.
+openmpt=""
+for dir in "$cache"/libopenmpt-*-emscripten-"$emver"; do
+  [ -f "$dir/lib/libopenmpt.a" ] && openmpt=$dir
+done
+if [ -z "$openmpt" ]; then
   have_deb_src || add_deb_src
   work=$(mktemp -d "$cache/build.XXXXXX")
   trap 'rm -rf "$work"' EXIT
-  echo "build-web: building libopenmpt $openmpt_version for WebAssembly (once, into $openmpt)" >&2
-  (cd "$work" && apt-get source -qq --download-only libopenmpt >/dev/null 2>&1)
+  (cd "$work" && apt-get source -qq --download-only libopenmpt >/dev/null 2>&1) ||
+    { echo "build-web: apt-get source libopenmpt failed" >&2; exit 1; }
   tarball=$(ls "$work"/libopenmpt_*.orig.tar.* | head -n1)
-  case $tarball in *"_$openmpt_version"*) ;; *)
-    echo "build-web: Debian's source of libopenmpt is not $openmpt_version: $tarball" >&2; exit 1 ;;
-  esac
+  version=$(basename "$tarball" | sed -e 's/^libopenmpt_//' -e 's/\.orig\.tar\..*//')
+  openmpt=$cache/libopenmpt-$version-emscripten-$emver
+  echo "build-web: building libopenmpt $version for WebAssembly (once, into $openmpt)" >&2
   mkdir "$work/src"
   tar -xf "$tarball" -C "$work/src" --strip-components=1
   (cd "$work/src" &&
@@ -77,7 +69,10 @@ if [ ! -f "$openmpt/lib/libopenmpt.a" ]; then
      --without-sndfile --without-flac CXXFLAGS="-O2" CFLAGS="-O2" >"$work/configure.log" 2>&1 ||
      { cat "$work/configure.log" >&2; exit 1; }
    emmake make -j"$jobs" >"$work/make.log" 2>&1 || { tail -50 "$work/make.log" >&2; exit 1; }
-   emmake make install >"$work/install.log" 2>&1 || { tail -50 "$work/install.log" >&2; exit 1; })
+   emmake make install DESTDIR="$work/staged" >"$work/install.log" 2>&1 ||
+     { tail -50 "$work/install.log" >&2; exit 1; })
+  # Moved into place whole, so that an interrupted build leaves no half library behind.
+  mv "$work/staged$openmpt" "$openmpt"
   rm -rf "$work"
   trap - EXIT
 fi

@@ -210,6 +210,9 @@
       if (canvas.height !== height) canvas.height = height;
       const pixels = new Uint8ClampedArray(heap.buffer, at, width * height * 4);
       context2d.putImageData(new ImageData(pixels, width, height), 0, 0);
+      if (!VorantheWeb.setupShownMs && VorantheWeb.scenes.some((scene) => scene.name === 'SetupScreen')) {
+        VorantheWeb.setupShownMs = performance.now();
+      }
       if (!VorantheWeb.firstFrameMs) {
         VorantheWeb.firstFrameMs = performance.now();
         status.textContent = 'Keys: the digits on the setup screen (6 finds the sound card); Alt+Enter: full screen';
@@ -223,6 +226,7 @@
     scenes: [],
 
     programEnded(code) {
+      VorantheWeb.endMs = performance.now() - VorantheWeb.startMs;
       VorantheWeb.exitCode = code;
       status.textContent = 'The demo has ended (exit code ' + code + ').';
     },
@@ -261,7 +265,10 @@
 
     // The page's clock (performance.now(), ms) when the program's clock started.
     startMs: 0,
+    // When the page showed its first frame, and the first of the setup screen (performance.now()).
     firstFrameMs: 0,
+    setupShownMs: 0,
+    endMs: 0,
     exitCode: null,
     record: null,
   };

@@ -34,6 +34,11 @@ EM_JS(void, web_present, (const uint32_t* rgba, int width, int height), {
 
 namespace {
 
+// Waits shorter than this are not slept but passed at once, the program's clock running ahead.
+constexpr int64_t kShortestSleepNs = 1000000;
+// The most the program's clock falls behind the page's (after the page was held up for long).
+constexpr int64_t kLongestLagNs = 250 * 1000000LL;
+
 // How far ahead of the clock the card's stream is rendered (ms): the page's sound keeps playing
 // through this much of a busy stretch.
 constexpr int64_t kAudioLeadNs = 150 * 1000000LL;
@@ -73,15 +78,26 @@ WebHost::WebHost()
   web_program_started(startMs_);
 }
 
-int64_t WebHost::NowNs() { return int64_t((emscripten_get_now() - startMs_) * 1e6); }
+int64_t WebHost::WallNs() const { return int64_t((emscripten_get_now() - startMs_) * 1e6); }
+
+int64_t WebHost::NowNs() { return WallNs() - lagNs_; }
 
 void WebHost::SleepUntil(int64_t ns) {
+  const int64_t before = WallNs();
   PullAudio();
+  lagNs_ += WallNs() - before;
   if (web_has_key()) return;
   const int64_t left = ns - NowNs();
   if (left <= 0) return;
-  // The browser's timers count whole milliseconds: wake at or just after the moment.
-  emscripten_sleep(unsigned((left + 999999) / 1000000));
+  // Half the lag is given back: the page's timer is set that much earlier.
+  const int64_t sleepNs = left - lagNs_ / 2;
+  if (sleepNs < kShortestSleepNs) {
+    lagNs_ -= left;
+    return;
+  }
+  emscripten_sleep(unsigned((sleepNs + 500000) / 1000000));
+  // The wait ends on time for the program, however late the timer was.
+  lagNs_ = std::min(WallNs() - ns, kLongestLagNs);
 }
 
 int64_t WebHost::NextInputNs() { return web_has_key() ? NowNs() : INT64_MAX; }
@@ -94,6 +110,13 @@ void WebHost::PollInput(Pc& pc) {
 }
 
 void WebHost::FrameDisplayed(const DisplayFrame& frame) {
+  // The time the page takes to show the picture is the host's, not the program's.
+  const int64_t before = WallNs();
+  Present(frame);
+  lagNs_ += WallNs() - before;
+}
+
+void WebHost::Present(const DisplayFrame& frame) {
   const bool dacChanged = std::memcmp(shownDac_.data(), frame.dac, shownDac_.size()) != 0;
   if (!frame.rasterChanged && !dacChanged && frame.width == shownWidth_) return;
   if (dacChanged) {

@@ -36,12 +36,23 @@ class WebHost : public Host {
   void CloseAudio() override;
 
  private:
+  // Shows the frame on the canvas.
+  void Present(const DisplayFrame& frame);
   // Renders the card's stream up to the clock plus the page's lead and hands it to the page.
   void PullAudio();
+
+  // The page's clock since program start (ns).
+  int64_t WallNs() const;
 
   // The page's clock (ms) at program start, and local seconds since midnight then.
   double startMs_ = 0;
   double startTimeOfDay_ = 0;
+  // How far the program's clock is behind the page's (ns). The browser's timers wake late by a
+  // millisecond or more, and showing a picture takes the page's time too: the program sees
+  // neither (its waits end on time, as a retrace of 64 us must be seen on time), and the host
+  // gives the lag back over the following waits. Slightly negative when short waits are
+  // passed at once instead of slept.
+  int64_t lagNs_ = 0;
 
   // The picture on the canvas: its width and DAC, and the frame in RGBA for the canvas.
   int shownWidth_ = 0;

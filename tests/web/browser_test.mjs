@@ -159,13 +159,13 @@ class Tab {
   }
 
   // Polls expression until it is truthy; its value, or null after limitMs (a safety net only).
-  async waitFor(expression, limitMs) {
+  async waitFor(expression, limitMs, intervalMs = 20) {
     const until = Date.now() + limitMs;
     for (;;) {
       const value = await this.evaluate(`(() => { try { return ${expression}; } catch { return null; } })()`);
       if (value) return value;
       if (Date.now() > until) return null;
-      await sleep(20);
+      await sleep(intervalMs);
     }
   }
 
@@ -300,8 +300,10 @@ async function liveChecks(browser, url) {
   const firstFrame = await tab.waitFor('VorantheWeb.firstFrameMs', 20000);
   check(firstFrame !== null, 'the page shows its first frame');
   if (firstFrame === null) return tab;
-  console.log(`     setup screen on the canvas ${Math.round(firstFrame)} ms after navigation started`);
-  const setup = await tab.waitFor(`VorantheWeb.scenes.some((s) => s.name === 'SetupScreen')`, 5000);
+  const setup = await tab.waitFor('VorantheWeb.setupShownMs', 5000);
+  const loaded = await tab.evaluate(`performance.getEntriesByType('navigation')[0].loadEventEnd`);
+  console.log(`     the setup screen on the canvas ${Math.round(setup)} ms after navigation started` +
+    ` (the page's load event ${Math.round(loaded)} ms)`);
   await sleep(300);
   const setupShot = downscale(await tab.screenshot(), 320, 200);
   const setupFrame = downscale(recorderFrame('SetupScreen', 150), 320, 200);
@@ -326,7 +328,38 @@ async function liveChecks(browser, url) {
   const sound = await tab.evaluate('VorantheWeb.audioReport()');
   check(sound.state === 'running' && sound.peak > 0.01 && sound.analysedPeak > 0.001,
     'the audio context runs and plays the music', JSON.stringify(sound));
+
+  // Alt+Enter: the screen alone at 4:3 in the middle of the whole display, and back.
+  const altEnter = async () => {
+    const base = { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, modifiers: 1 };
+    await tab.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...base });
+    await tab.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  };
+  await altEnter();
+  const full = await tab.waitFor(`document.fullscreenElement && (() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { id: document.fullscreenElement.id, width: r.width, height: r.height, x: r.x, y: r.y,
+             screenWidth: innerWidth, screenHeight: innerHeight }; })()`, 5000);
+  check(full && full.id === 'screen' && Math.abs(full.width * 3 - full.height * 4) <= 4 &&
+    (Math.abs(full.width - full.screenWidth) <= 1 || Math.abs(full.height - full.screenHeight) <= 1),
+    'Alt+Enter shows the screen full screen at 4:3', JSON.stringify(full));
+  await altEnter();
+  check(await tab.waitFor('!document.fullscreenElement', 5000), 'Alt+Enter again leaves full screen');
   return tab;
+}
+
+// Ctrl+C on the setup screen ends the program at once with exit code 255.
+async function breakCheck(browser, url) {
+  const tab = await Tab.open(browser);
+  await tab.send('Page.navigate', { url });
+  await tab.waitFor('VorantheWeb.setupShownMs', 20000);
+  const base = { key: 'c', code: 'KeyC', windowsVirtualKeyCode: 67, modifiers: 2 };
+  await tab.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...base });
+  await tab.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 10000);
+  check(code === '255' && tab.errors.length === 0, 'Ctrl+C on the setup screen ends the program with exit code 255',
+    `exit code ${code}${tab.errors.length ? ', console: ' + tab.errors.join(' | ') : ''}`);
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
 }
 
 // The deterministic mode against the native program, for one key script.
@@ -378,20 +411,28 @@ async function measureWholeDemo(browser, url) {
   }
   console.log(`     the page's files: ${(raw / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB after gzip -9`);
   const tab = await Tab.open(browser);
-  const cpuBefore = chromiumCpuSeconds(browser.process.pid);
-  const wallBefore = Date.now();
+  const cpuAtStart = chromiumCpuSeconds(browser.process.pid);
+  const wallAtStart = Date.now();
   await tab.send('Performance.enable');
   await tab.send('Page.navigate', { url });
   await tab.waitFor('VorantheWeb.firstFrameMs', 20000);
   await tab.key('6', 'Digit6', 54);
-  const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 200000);
-  const wall = (Date.now() - wallBefore) / 1000;
-  const cpu = chromiumCpuSeconds(browser.process.pid) - cpuBefore;
+  // From here on the page only plays: the test looks in once a second.
+  const cpuAtKey = chromiumCpuSeconds(browser.process.pid);
+  const wallAtKey = Date.now();
+  const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 200000, 1000);
+  const wallEnd = Date.now();
+  const cpuEnd = chromiumCpuSeconds(browser.process.pid);
   const metrics = Object.fromEntries((await tab.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  console.log(`     whole demo: exit code ${code}, ${wall.toFixed(1)} s; Chromium's processes used ` +
-    `${cpu.toFixed(2)} s of CPU (${(100 * cpu / wall).toFixed(1)} % of one core); the page's main thread ` +
-    `ran tasks for ${metrics.TaskDuration.toFixed(2)} s (${(100 * metrics.TaskDuration / wall).toFixed(1)} %), ` +
-    `scripts ${metrics.ScriptDuration.toFixed(2)} s`);
+  const share = (cpu, from) => `${(100 * cpu / ((wallEnd - from) / 1000)).toFixed(1)} %`;
+  console.log(`     whole demo: exit code ${code}, ${((wallEnd - wallAtStart) / 1000).toFixed(1)} s from navigation;` +
+    ` CPU of Chromium's processes: ${(cpuEnd - cpuAtStart).toFixed(2)} s (${share(cpuEnd - cpuAtStart, wallAtStart)}` +
+    ` of one core) with the page's loading, ${(cpuEnd - cpuAtKey).toFixed(2)} s (${share(cpuEnd - cpuAtKey, wallAtKey)})` +
+    ` from the key 6 on; the page's main thread ran tasks for ${metrics.TaskDuration.toFixed(2)} s` +
+    ` (${share(metrics.TaskDuration, wallAtStart)}), scripts ${metrics.ScriptDuration.toFixed(2)} s`);
+  const timeline = await tab.evaluate(`VorantheWeb.scenes.map((s) => Math.round(s.ms) + ' ' + s.name)
+    .concat([Math.round(VorantheWeb.endMs) + ' end']).join(', ')`);
+  console.log(`     the program's clock at each scene's start: ${timeline}`);
   const sound = await tab.evaluate('VorantheWeb.audioReport()');
   console.log(`     sound: ${JSON.stringify(sound)}`);
   check(tab.errors.length === 0, 'the whole demo: no error in the console', tab.errors.join(' | '));
@@ -422,6 +463,7 @@ async function main() {
     const tab = await liveChecks(browser, url);
     check(tab.errors.length === 0, 'no error in the console', tab.errors.join(' | '));
     await browser.send('Target.closeTarget', { targetId: tab.targetId });
+    await breakCheck(browser, url);
     for (const keys of ['6', '1332']) await recordCheck(browser, url, keys);
     if (measure) await measureWholeDemo(browser, url);
   } finally {
