@@ -68,7 +68,7 @@ class Browser {
     const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       `--user-data-dir=${this.profile}`, '--remote-debugging-pipe', '--window-size=960,800',
-      '--autoplay-policy=user-gesture-required'];
+      '--autoplay-policy=user-gesture-required', '--disable-dev-shm-usage'];
     // Chromium's sandbox cannot start as root.
     if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
     this.process = spawn(executable, [...flags, 'about:blank'],
