@@ -10,7 +10,7 @@
 
 #include "driver/program.h"
 #include "hosts/host_sdl.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 int main(int, char**) {
   // The command line is ignored.
@@ -28,7 +28,7 @@ int main(int, char**) {
     Pc pc(*host);
     std::thread machine([&] {
       try {
-        code = RunVoranthe(pc);
+        code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "voranthe: %s\n", e.what());
         code = 1;

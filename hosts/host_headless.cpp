@@ -2,14 +2,13 @@
 #include "hosts/host_headless.h"
 
 #include <climits>
-#include <cstdio>
 
 #include "machine/cp437.h"
-#include "machine/pc.h"
+#include "machine/machine.h"
 
 namespace {
 
-// Milliseconds between two scripted key presses.
+// Time between two scripted key presses: 250 ms.
 constexpr int64_t kKeyIntervalNs = 250 * 1000000LL;
 
 // Reads \xNN at text[i]; returns the value or -1.
@@ -85,8 +84,13 @@ void HeadlessHost::SleepUntil(int64_t ns) {
 
 int64_t HeadlessHost::NextInputNs() { return next_ < keys_.size() ? keys_[next_].atNs : INT64_MAX; }
 
-void HeadlessHost::PollInput(Pc& pc) {
-  while (next_ < keys_.size() && keys_[next_].atNs <= now_) pc.keyboard.Push(keys_[next_++].key);
+void HeadlessHost::PollInput(Machine& machine) {
+  while (next_ < keys_.size() && keys_[next_].atNs <= now_) machine.keyboard.Push(keys_[next_++].key);
+}
+
+void HeadlessHost::KeysRanOut() {
+  if (onKeysRanOut) onKeysRanOut();
+  throw ProgramExit{2};
 }
 
 bool HeadlessHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
@@ -112,26 +116,4 @@ void HeadlessHost::PullAudio(int64_t upToNs) {
   audio_.resize(at + frames * frameBytes);
   source_->Render(audio_.data() + at, frames);
   framesPulled_ = due;
-}
-
-bool WriteWav(const std::string& path, const AudioFormat& format, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  auto le32 = [&](uint32_t v) { uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; std::fwrite(b, 1, 4, f); };
-  auto le16 = [&](uint16_t v) { uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)}; std::fwrite(b, 1, 2, f); };
-  const uint32_t blockAlign = uint32_t(format.channels * format.bits / 8);
-  std::fwrite("RIFF", 1, 4, f);
-  le32(uint32_t(36 + bytes.size()));
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  le32(16);
-  le16(1);
-  le16(uint16_t(format.channels));
-  le32(uint32_t(format.rate));
-  le32(uint32_t(format.rate) * blockAlign);
-  le16(uint16_t(blockAlign));
-  le16(uint16_t(format.bits));
-  std::fwrite("data", 1, 4, f);
-  le32(uint32_t(bytes.size()));
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  return std::fclose(f) == 0;
 }

@@ -1,8 +1,8 @@
 // voranthe-frame-hashes: the fingerprint of every displayed frame of a run on the headless host,
 // one line each, as the web page's deterministic mode reports them (the browser test compares both).
 //
-// Usage: voranthe-frame-hashes [KEYS]   (the recorder's --keys notation, default 6; run where
-// voranthe.s3m is)
+// Usage: voranthe-frame-hashes [KEYS]   (the recorder's --keys notation, default 6; the module is
+// looked for as the recorder looks for it)
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   int code;
   {
     Pc pc(host);
-    code = RunVoranthe(pc);
+    code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
     pc.CaptureFrame("Exit");
   }
   std::fputs(lines.c_str(), stdout);

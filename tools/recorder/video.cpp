@@ -20,7 +20,7 @@ extern "C" {
 }
 
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace {
 
@@ -43,57 +43,7 @@ std::string AvError(int code) {
   return text;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
-
-bool ChooseVideoFormat(const VideoSettings& settings, VideoFormat& format, std::string& error) {
-  const std::string extension = Lower(std::filesystem::path(settings.path).extension().string());
-  if (extension == ".mkv") {
-    format = settings.lossless ? VideoFormat{"matroska", "ffv1", "flac"} : VideoFormat{"matroska", "libx264", "flac"};
-    return true;
-  }
-  if (settings.lossless) {
-    error = "--lossless writes Matroska: give the video a .mkv name";
-    return false;
-  }
-  if (extension == ".mp4") {
-    format = {"mp4", "libx264", "aac"};
-    return true;
-  }
-  if (extension == ".webm") {
-    format = {"webm", "libvpx-vp9", "libopus"};
-    return true;
-  }
-  error = "--video: cannot write " + (extension.empty() ? std::string("a file without extension") : extension + " files") +
-          " (use .mkv, .mp4 or .webm)";
-  return false;
-}
-
-bool ParseVideoSize(const std::string& text, int& width, int& height, std::string& error) {
-  int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) {
-    error = "--video-size takes WxH, e.g. 1440x1080";
-    return false;
-  }
-  if (int64_t(w) * 3 != int64_t(h) * 4) {
-    error = "--video-size " + text + " is not 4:3 (e.g. 640x480, 960x720, 1440x1080)";
-    return false;
-  }
-  if (w < kMinVideoWidth || h < kMinVideoHeight || w > kMaxVideoWidth || h > kMaxVideoHeight || w % 2 || h % 2) {
-    error = "--video-size must be even sides from " + std::to_string(kMinVideoWidth) + "x" +
-            std::to_string(kMinVideoHeight) + " to " + std::to_string(kMaxVideoWidth) + "x" +
-            std::to_string(kMaxVideoHeight);
-    return false;
-  }
-  width = w;
-  height = h;
-  return true;
-}
 
 // FFmpeg's side of the file.
 struct VideoFile::Codecs {
@@ -146,122 +96,137 @@ void VideoFile::Discard() {
   codecs_ = std::make_unique<Codecs>();
 }
 
-std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::string& error) {
-  VideoFormat format;
-  if (!ChooseVideoFormat(settings, format, error)) return nullptr;
-  av_log_set_level(AV_LOG_ERROR);
-  std::unique_ptr<VideoFile> file(new VideoFile());
-  file->path_ = settings.path;
-  file->lossless_ = settings.lossless;
-  Codecs& c = *file->codecs_;
-  auto fail = [&](const std::string& what) {
-    error = "--video " + settings.path + ": " + what;
-    file->Discard();
-    return nullptr;
-  };
+namespace {
 
-  const AVCodec* videoCodec = avcodec_find_encoder_by_name(format.videoEncoder);
-  const AVCodec* audioCodec = avcodec_find_encoder_by_name(format.audioEncoder);
-  if (!videoCodec || !audioCodec)
-    return fail(std::string("this FFmpeg has no ") + (videoCodec ? format.audioEncoder : format.videoEncoder) +
-                " encoder");
-  if (avformat_alloc_output_context2(&c.container, nullptr, format.muxer, settings.path.c_str()) < 0 ||
-      !c.container)
-    return fail("cannot make the container");
+// The picture's encoder settings for its codec.
+void SetPictureOptions(VideoCodec codec, AVCodecContext* video, AVDictionary** options) {
+  if (codec == VideoCodec::kFfv1) {
+    // Archive quality: every frame on its own, in RGB exactly as scaled, checked by CRCs.
+    video->pix_fmt = AV_PIX_FMT_BGR0;
+    video->gop_size = 1;
+    video->level = 3;
+    av_dict_set(options, "coder", "range_def", 0);
+    av_dict_set(options, "slices", "16", 0);
+    av_dict_set(options, "slicecrc", "1", 0);
+    return;
+  }
+  // Colour at full resolution: 4:2:0 would smear every sharp coloured edge of the raster
+  // (a text screen loses 10 dB to it), which no bit rate wins back.
+  video->pix_fmt = AV_PIX_FMT_YUV444P;
+  video->gop_size = kKeyFrameInterval;
+  video->color_range = AVCOL_RANGE_MPEG;
+  video->colorspace = AVCOL_SPC_BT709;
+  video->color_primaries = AVCOL_PRI_BT709;
+  video->color_trc = AVCOL_TRC_BT709;
+  if (codec == VideoCodec::kH264) {
+    // Fast enough for faster than real time at 1440x1080, tuned for fidelity to the
+    // picture rather than for the eye (no psycho-visual shifts on pixel art).
+    av_dict_set(options, "preset", "veryfast", 0);
+    av_dict_set(options, "tune", "psnr", 0);
+    av_dict_set(options, "crf", "14", 0);
+  } else {
+    // VP9 in constant quality, as faithful as the H.264, at libvpx's fastest setting (which
+    // still keeps up with the demo at 1440x1080).
+    video->bit_rate = 0;
+    av_dict_set(options, "crf", "16", 0);
+    av_dict_set(options, "deadline", "realtime", 0);
+    av_dict_set(options, "cpu-used", "8", 0);
+    av_dict_set(options, "row-mt", "1", 0);
+    av_dict_set(options, "tile-columns", "2", 0);
+  }
+}
 
-  // The picture: the display's refresh as the frame rate, exactly.
-  c.video = avcodec_alloc_context3(videoCodec);
+// The sound's sample format and bit rate for its codec (FLAC: 16-bit, lossless).
+void SetSoundOptions(AudioCodec codec, AVCodecContext* audio) {
+  switch (codec) {
+    case AudioCodec::kAac:
+      audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+      audio->bit_rate = kAacBitRate;
+      break;
+    case AudioCodec::kOpus:
+      audio->sample_fmt = AV_SAMPLE_FMT_FLT;
+      audio->bit_rate = kOpusBitRate;
+      break;
+    case AudioCodec::kFlac:
+      audio->sample_fmt = AV_SAMPLE_FMT_S16;
+      break;
+  }
+}
+
+}  // namespace
+
+std::string VideoFile::OpenPictureEncoder(const VideoFormat& format, const VideoSettings& settings) {
+  Codecs& c = *codecs_;
+  const AVCodec* codec = avcodec_find_encoder_by_name(EncoderName(format.video));
+  if (!codec) return std::string("this FFmpeg has no ") + EncoderName(format.video) + " encoder";
+  // The display's refresh as the frame rate, exactly.
+  c.video = avcodec_alloc_context3(codec);
   c.video->width = settings.width;
   c.video->height = settings.height;
   c.video->time_base = kFrameTime;
   c.video->framerate = kFrameRate;
   c.video->sample_aspect_ratio = {1, 1};
   c.video->thread_count = 0;
-  AVDictionary* videoOptions = nullptr;
-  const bool lossless = std::strcmp(format.videoEncoder, "ffv1") == 0;
-  if (lossless) {
-    // Archive quality: every frame on its own, in RGB exactly as scaled, checked by CRCs.
-    c.video->pix_fmt = AV_PIX_FMT_BGR0;
-    c.video->gop_size = 1;
-    c.video->level = 3;
-    av_dict_set(&videoOptions, "coder", "range_def", 0);
-    av_dict_set(&videoOptions, "slices", "16", 0);
-    av_dict_set(&videoOptions, "slicecrc", "1", 0);
-  } else {
-    // Colour at full resolution: 4:2:0 would smear every sharp coloured edge of the raster
-    // (a text screen loses 10 dB to it), which no bit rate wins back.
-    c.video->pix_fmt = AV_PIX_FMT_YUV444P;
-    c.video->gop_size = kKeyFrameInterval;
-    c.video->color_range = AVCOL_RANGE_MPEG;
-    c.video->colorspace = AVCOL_SPC_BT709;
-    c.video->color_primaries = AVCOL_PRI_BT709;
-    c.video->color_trc = AVCOL_TRC_BT709;
-    if (std::strcmp(format.videoEncoder, "libx264") == 0) {
-      // Fast enough for faster than real time at 1440x1080, tuned for fidelity to the
-      // picture rather than for the eye (no psycho-visual shifts on pixel art).
-      av_dict_set(&videoOptions, "preset", "veryfast", 0);
-      av_dict_set(&videoOptions, "tune", "psnr", 0);
-      av_dict_set(&videoOptions, "crf", "14", 0);
-    } else {
-      // VP9 in constant quality, as faithful as the H.264, at libvpx's fastest setting (which
-      // still keeps up with the demo at 1440x1080).
-      c.video->bit_rate = 0;
-      av_dict_set(&videoOptions, "crf", "16", 0);
-      av_dict_set(&videoOptions, "deadline", "realtime", 0);
-      av_dict_set(&videoOptions, "cpu-used", "8", 0);
-      av_dict_set(&videoOptions, "row-mt", "1", 0);
-      av_dict_set(&videoOptions, "tile-columns", "2", 0);
-    }
-  }
+  AVDictionary* options = nullptr;
+  SetPictureOptions(format.video, c.video, &options);
   if (c.container->oformat->flags & AVFMT_GLOBALHEADER) c.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int code = avcodec_open2(c.video, videoCodec, &videoOptions);
-  av_dict_free(&videoOptions);
-  if (code < 0) return fail(std::string("cannot start the ") + format.videoEncoder + " encoder: " + AvError(code));
+  const int code = avcodec_open2(c.video, codec, &options);
+  av_dict_free(&options);
+  if (code < 0) return std::string("cannot start the ") + EncoderName(format.video) + " encoder: " + AvError(code);
+  return {};
+}
 
-  // The sound: 48 kHz stereo.
-  c.audio = avcodec_alloc_context3(audioCodec);
+std::string VideoFile::OpenSoundEncoder(const VideoFormat& format) {
+  Codecs& c = *codecs_;
+  const AVCodec* codec = avcodec_find_encoder_by_name(EncoderName(format.audio));
+  if (!codec) return std::string("this FFmpeg has no ") + EncoderName(format.audio) + " encoder";
+  // 48 kHz stereo.
+  c.audio = avcodec_alloc_context3(codec);
   c.audio->sample_rate = SoundTrack::kRate;
   av_channel_layout_default(&c.audio->ch_layout, 2);
   c.audio->time_base = {1, SoundTrack::kRate};
-  if (std::strcmp(format.audioEncoder, "aac") == 0) {
-    c.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    c.audio->bit_rate = kAacBitRate;
-  } else if (std::strcmp(format.audioEncoder, "libopus") == 0) {
-    c.audio->sample_fmt = AV_SAMPLE_FMT_FLT;
-    c.audio->bit_rate = kOpusBitRate;
-  } else {
-    c.audio->sample_fmt = AV_SAMPLE_FMT_S16;
-  }
+  SetSoundOptions(format.audio, c.audio);
   if (c.container->oformat->flags & AVFMT_GLOBALHEADER) c.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  code = avcodec_open2(c.audio, audioCodec, nullptr);
-  if (code < 0) return fail(std::string("cannot start the ") + format.audioEncoder + " encoder: " + AvError(code));
-
+  const int code = avcodec_open2(c.audio, codec, nullptr);
+  if (code < 0) return std::string("cannot start the ") + EncoderName(format.audio) + " encoder: " + AvError(code);
   // An encoder's start-up delay (Opus's pre-skip) goes before the first sample: Matroska keeps
   // it as the track's codec delay, which readers take off the stored times, so the stored times
   // carry it (FFmpeg's muxer leaves that to us). MP4 keeps it in an edit list of its own.
-  if (std::strcmp(format.muxer, "mp4") != 0) c.soundShift = c.audio->initial_padding;
+  if (format.container != Container::kMp4) c.soundShift = c.audio->initial_padding;
+  return {};
+}
 
+std::string VideoFile::AddStreams() {
+  Codecs& c = *codecs_;
   c.videoStream = avformat_new_stream(c.container, nullptr);
   c.audioStream = avformat_new_stream(c.container, nullptr);
-  if (!c.videoStream || !c.audioStream) return fail("cannot make the streams");
+  if (!c.videoStream || !c.audioStream) return "cannot make the streams";
   avcodec_parameters_from_context(c.videoStream->codecpar, c.video);
   avcodec_parameters_from_context(c.audioStream->codecpar, c.audio);
   c.videoStream->time_base = kFrameTime;
   c.videoStream->avg_frame_rate = kFrameRate;
   c.videoStream->r_frame_rate = kFrameRate;
   c.audioStream->time_base = c.audio->time_base;
+  return {};
+}
 
+std::string VideoFile::WriteHeader(const VideoFormat& format) {
+  Codecs& c = *codecs_;
   // The file itself: it must be writable now, before anything runs.
-  code = avio_open(&c.container->pb, settings.path.c_str(), AVIO_FLAG_WRITE);
-  if (code < 0) return fail("cannot write it: " + AvError(code));
+  int code = avio_open(&c.container->pb, path_.c_str(), AVIO_FLAG_WRITE);
+  if (code < 0) return "cannot write it: " + AvError(code);
   c.created = c.opened = true;
-  AVDictionary* muxOptions = nullptr;
+  AVDictionary* options = nullptr;
   // MP4: the index at the front, so the file plays while it downloads.
-  if (std::strcmp(format.muxer, "mp4") == 0) av_dict_set(&muxOptions, "movflags", "+faststart", 0);
-  code = avformat_write_header(c.container, &muxOptions);
-  av_dict_free(&muxOptions);
-  if (code < 0) return fail("cannot write its header: " + AvError(code));
+  if (format.container == Container::kMp4) av_dict_set(&options, "movflags", "+faststart", 0);
+  code = avformat_write_header(c.container, &options);
+  av_dict_free(&options);
+  if (code < 0) return "cannot write its header: " + AvError(code);
+  return {};
+}
 
+std::string VideoFile::MakeFrames(const VideoSettings& settings) {
+  Codecs& c = *codecs_;
   c.picture = av_frame_alloc();
   c.picture->format = c.video->pix_fmt;
   c.picture->width = settings.width;
@@ -271,12 +236,38 @@ std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::s
   c.picture->color_primaries = c.video->color_primaries;
   c.picture->color_trc = c.video->color_trc;
   c.picture->sample_aspect_ratio = {1, 1};
-  if (av_frame_get_buffer(c.picture, 0) < 0) return fail("out of memory");
+  if (av_frame_get_buffer(c.picture, 0) < 0) return "out of memory";
   c.sound = av_frame_alloc();
   c.packet = av_packet_alloc();
+  if (!c.sound || !c.packet) return "out of memory";
   c.scaler = std::make_unique<SharpScaler>(settings.width, settings.height);
   // Video time 0 is the first retrace, when frame 0 is taken.
   c.track = std::make_unique<SoundTrack>(Pc::RetraceStartNs(1));
+  return {};
+}
+
+std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::string& error) {
+  VideoFormat format;
+  if (!ChooseVideoFormat(settings, format, error)) return nullptr;
+  av_log_set_level(AV_LOG_ERROR);
+  std::unique_ptr<VideoFile> file(new VideoFile());
+  file->path_ = settings.path;
+  file->lossless_ = settings.lossless;
+  Codecs& c = *file->codecs_;
+  std::string failed;
+  if (avformat_alloc_output_context2(&c.container, nullptr, MuxerName(format.container), settings.path.c_str()) < 0 ||
+      !c.container)
+    failed = "cannot make the container";
+  if (failed.empty()) failed = file->OpenPictureEncoder(format, settings);
+  if (failed.empty()) failed = file->OpenSoundEncoder(format);
+  if (failed.empty()) failed = file->AddStreams();
+  if (failed.empty()) failed = file->WriteHeader(format);
+  if (failed.empty()) failed = file->MakeFrames(settings);
+  if (!failed.empty()) {
+    error = "--video " + settings.path + ": " + failed;
+    file->Discard();
+    return nullptr;
+  }
   c.wallStart = std::chrono::steady_clock::now();
   return file;
 }

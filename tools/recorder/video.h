@@ -25,12 +25,22 @@ struct VideoSettings {
   bool lossless = false;  // FFV1 with FLAC in Matroska
 };
 
+// The containers and codecs the recorder writes.
+enum class Container { kMatroska, kMp4, kWebm };
+enum class VideoCodec { kH264, kVp9, kFfv1 };
+enum class AudioCodec { kAac, kFlac, kOpus };
+
 // The container and codecs a file name asks for.
 struct VideoFormat {
-  const char* muxer;         // FFmpeg's name of the container
-  const char* videoEncoder;  // FFmpeg's names of the encoders
-  const char* audioEncoder;
+  Container container;
+  VideoCodec video;
+  AudioCodec audio;
 };
+
+// FFmpeg's names of the container's muxer and of the codecs' encoders.
+const char* MuxerName(Container container);
+const char* EncoderName(VideoCodec codec);
+const char* EncoderName(AudioCodec codec);
 
 // Smallest and largest video frames the recorder writes.
 constexpr int kMinVideoWidth = 320, kMinVideoHeight = 240;
@@ -151,6 +161,12 @@ class VideoFile {
  private:
   struct Codecs;
   VideoFile();
+  // The steps of Open, each an empty string or what failed.
+  std::string OpenPictureEncoder(const VideoFormat& format, const VideoSettings& settings);
+  std::string OpenSoundEncoder(const VideoFormat& format);
+  std::string AddStreams();
+  std::string WriteHeader(const VideoFormat& format);
+  std::string MakeFrames(const VideoSettings& settings);
   bool WriteFrame(const DisplayFrame& frame);
   bool WriteSound(bool last);
   void Fail(const std::string& what, int code);

@@ -1,26 +1,21 @@
-// The SDL2 host: the window, the keyboard, the sound output and the wall clock of the program.
-#include "hosts/host_sdl.h"
-
+// The SDL host's window: opening and closing it, its events, and the pictures it presents.
 #include <SDL.h>
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <thread>
 
-#include "machine/pc.h"
+#include "hosts/host_sdl.h"
+#include "hosts/sharp_scale.h"
+#include "machine/types.h"
 
 namespace {
 
 // Lines of every raster the adapter scans out.
 constexpr int kRasterHeight = 400;
-// SleepUntil sleeps until this long before its deadline, then spins (the sleep's wake-up may
-// come late by about this much).
-constexpr int64_t kSpinNs = 1500000;
 // How long a program that was asked to end may take to get there.
 constexpr auto kQuitGrace = std::chrono::seconds(5);
 
@@ -44,17 +39,6 @@ void InitialWindowSize(int& width, int& height) {
 }
 
 }  // namespace
-
-SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
-  const auto wall = std::chrono::system_clock::now();
-  const std::time_t now = std::chrono::system_clock::to_time_t(wall);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const double fraction =
-      std::chrono::duration<double>(wall - std::chrono::system_clock::from_time_t(now)).count();
-  startTimeOfDay_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-  lastPresent_ = start_;
-}
 
 std::unique_ptr<SdlHost> SdlHost::Create(std::string& error) {
   std::unique_ptr<SdlHost> host(new SdlHost());
@@ -174,49 +158,6 @@ void SdlHost::DestroyTextures() {
   magnifiedStale_ = true;
 }
 
-// ---- The clock and the keys (PC thread) ----
-
-int64_t SdlHost::NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
-      .count();
-}
-
-void SdlHost::ThrowIfQuitRequested() {
-  if (quitRequested_ && !exitThrown_) {
-    exitThrown_ = true;
-    throw ProgramExit{255};
-  }
-}
-
-void SdlHost::SleepUntil(int64_t ns) {
-  {
-    std::unique_lock<std::mutex> lock(inputMutex_);
-    for (;;) {
-      ThrowIfQuitRequested();
-      if (!keys_.empty()) return;
-      const int64_t left = ns - NowNs();
-      if (left <= kSpinNs) break;
-      inputArrived_.wait_for(lock, std::chrono::nanoseconds(left - kSpinNs));
-    }
-  }
-  // The last stretch to the exact moment.
-  while (NowNs() < ns) std::this_thread::yield();
-}
-
-int64_t SdlHost::NextInputNs() {
-  std::lock_guard<std::mutex> lock(inputMutex_);
-  return keys_.empty() && !(quitRequested_ && !exitThrown_) ? INT64_MAX : NowNs();
-}
-
-void SdlHost::PollInput(Pc& pc) {
-  std::lock_guard<std::mutex> lock(inputMutex_);
-  while (!keys_.empty()) {
-    pc.keyboard.Push(keys_.front());
-    keys_.pop_front();
-  }
-  ThrowIfQuitRequested();
-}
-
 void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
   std::lock_guard<std::mutex> lock(frameMutex_);
   const size_t size = size_t(frame.width) * size_t(frame.height);
@@ -228,31 +169,11 @@ void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
   ++slotSerial_;
 }
 
-// ---- The window (main thread) ----
-
 void SdlHost::ProgramFinished() {
   finished_.store(true);
   SDL_Event wake{};
   wake.type = SDL_USEREVENT;
   SDL_PushEvent(&wake);
-  inputArrived_.notify_all();
-}
-
-void SdlHost::RequestQuit() {
-  {
-    std::lock_guard<std::mutex> lock(inputMutex_);
-    if (quitRequested_) return;
-    quitRequested_ = true;
-  }
-  quitAt_ = std::chrono::steady_clock::now();
-  inputArrived_.notify_all();
-}
-
-void SdlHost::PushKey(const KeyPress& key) {
-  {
-    std::lock_guard<std::mutex> lock(inputMutex_);
-    keys_.push_back(key);
-  }
   inputArrived_.notify_all();
 }
 
@@ -301,70 +222,6 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       break;
     default:
       break;
-  }
-}
-
-void SdlHost::HandleKeyDown(const SDL_Event& event) {
-  const SDL_Keysym& key = event.key.keysym;
-  const int code = key.scancode;
-  const uint8_t scan = window::PcScanCode(code);
-  // Right Alt may be AltGr, which types characters of its own (and comes as Ctrl+Alt on some
-  // systems): only the left Alt is Alt here, and Ctrl is no Ctrl together with it.
-  const bool alt = (key.mod & KMOD_LALT) != 0;
-  const bool ctrl = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_RALT) == 0;
-  textScanCode_ = scan;
-  dropText_ = true;
-  if ((key.mod & KMOD_ALT) != 0 && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
-    if (!event.key.repeat) ToggleFullScreen();
-    return;
-  }
-  if (key.sym == SDLK_PAUSE || ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c)) {
-    PushKey(KeyPress{0, 0, true});
-    return;
-  }
-  if (window::IsKeyWithoutCharacter(code) ||
-      (window::IsKeypadCursorKey(code) && (key.mod & KMOD_NUM) == 0)) {
-    PushKey(KeyPress{0, scan, false});
-    return;
-  }
-  switch (key.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      PushKey(KeyPress{13, scan, false});
-      return;
-    case SDLK_ESCAPE:
-      PushKey(KeyPress{27, scan, false});
-      return;
-    case SDLK_BACKSPACE:
-      PushKey(KeyPress{8, scan, false});
-      return;
-    case SDLK_TAB:
-      PushKey(KeyPress{uint8_t((key.mod & KMOD_SHIFT) ? 0 : 9), scan, false});
-      return;
-    default:
-      break;
-  }
-  if (scan != 0 && (ctrl || alt)) {
-    if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
-      // Ctrl gives the letter's control code, Alt the letter's scan code alone.
-      PushKey(KeyPress{uint8_t(alt ? 0 : key.sym - SDLK_a + 1), scan, false});
-      return;
-    }
-    if (alt && code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0) {
-      PushKey(KeyPress{0, uint8_t(0x78 + (code - SDL_SCANCODE_1)), false});
-      return;
-    }
-  }
-  // Any other key types what its text event says.
-  dropText_ = false;
-}
-
-void SdlHost::HandleText(const char* text) {
-  if (dropText_) return;
-  for (char32_t c : window::DecodeUtf8(text)) {
-    uint8_t character;
-    if (!window::Cp437FromUnicode(c, character)) continue;
-    PushKey(KeyPress{character, textScanCode_, false});
   }
 }
 
@@ -422,13 +279,13 @@ void SdlHost::Present() {
   SDL_RenderClear(renderer_);
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const window::Rect r = window::PictureRect(outW, outH);
+  const sharp::Rect r = sharp::PictureRect(outW, outH);
   if (source_ && r.w > 0 && r.h > 0) {
     const SDL_Rect dest{r.x, r.y, r.w, r.h};
     // Sharp scaling: blow the raster up by whole factors (every pixel the same size), then
     // shrink that smoothly to the picture's size, so no row or column comes out wider.
-    const int fx = window::SharpFactor(sourceWidth_, r.w, maxTextureSide_);
-    const int fy = window::SharpFactor(kRasterHeight, r.h, maxTextureSide_);
+    const int fx = sharp::Factor(sourceWidth_, r.w, maxTextureSide_);
+    const int fy = sharp::Factor(kRasterHeight, r.h, maxTextureSide_);
     const int mw = sourceWidth_ * fx, mh = kRasterHeight * fy;
     bool drawn = false;
     if (mw == r.w && mh == r.h) {
@@ -460,53 +317,4 @@ void SdlHost::Present() {
   }
   SDL_RenderPresent(renderer_);
   lastPresent_ = std::chrono::steady_clock::now();
-}
-
-// ---- The sound output ----
-
-void SdlHost::AudioCallback(void* self, uint8_t* stream, int length) {
-  auto* host = static_cast<SdlHost*>(self);
-  host->audioSource_->Render(stream, size_t(length) / host->audioFrameBytes_);
-}
-
-bool SdlHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
-  if (!audioReady_ || !source || format.rate <= 0 || (format.channels != 1 && format.channels != 2) ||
-      (format.bits != 8 && format.bits != 16))
-    return false;
-  CloseAudio();
-  SDL_AudioSpec want{};
-  want.freq = format.rate;
-  want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  want.channels = Uint8(format.channels);
-  // About 20 ms a buffer, a power of two.
-  Uint16 samples = 256;
-  while (samples < 4096 && samples * 50 < format.rate) samples = Uint16(samples * 2);
-  want.samples = samples;
-  want.callback = AudioCallback;
-  want.userdata = this;
-  audioSource_ = source;
-  audioFrameBytes_ = size_t(format.channels * format.bits / 8);
-  // No allowed changes: SDL converts our format to what the machine plays.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (device == 0) {
-    audioSource_ = nullptr;
-    return false;
-  }
-  audioDevice_ = device;
-  SDL_PauseAudioDevice(device, 0);
-  return true;
-}
-
-void SdlHost::CloseAudio() {
-  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
-  audioDevice_ = 0;
-  audioSource_ = nullptr;
-}
-
-void SdlHost::LockAudio() {
-  if (audioDevice_ != 0) SDL_LockAudioDevice(audioDevice_);
-}
-
-void SdlHost::UnlockAudio() {
-  if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
 }

@@ -1,0 +1,152 @@
+// The recorder's video options: the frame size, the container and codecs by the file's name, and
+// bad arguments or a failed write that leave no file behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/testing.h"
+#include "tests/video_testing.h"
+#include "tools/recorder/video.h"
+
+namespace {
+
+TEST(VideoArguments, SizesMustBe4By3EvenAndWithinLimits) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int width, height;
+  } cases[] = {
+      {"1440x1080", true, 1440, 1080}, {"640x480", true, 640, 480},   {"320x240", true, 320, 240},
+      {"4096x3072", true, 4096, 3072}, {"1920x1080", false, 0, 0},    {"1440x1081", false, 0, 0},
+      {"160x120", false, 0, 0},        {"4104x3078", false, 0, 0},    {"324x243", false, 0, 0},
+      {"640", false, 0, 0},            {"640x480x", false, 0, 0},     {"x480", false, 0, 0},
+      {"-640x-480", false, 0, 0},      {"", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int width = 0, height = 0;
+    std::string error;
+    EXPECT_EQ(ParseVideoSize(c.text, width, height, error), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(width, c.width) << c.text;
+      EXPECT_EQ(height, c.height) << c.text;
+    } else {
+      EXPECT_FALSE(error.empty()) << c.text;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << c.text;
+    }
+  }
+}
+
+TEST(VideoArguments, TheExtensionChoosesContainerAndCodecsThatThisFfmpegHas) {
+  constexpr auto kMkv = Container::kMatroska, kMp4 = Container::kMp4, kWebm = Container::kWebm;
+  constexpr auto kH264 = VideoCodec::kH264, kVp9 = VideoCodec::kVp9, kFfv1 = VideoCodec::kFfv1;
+  constexpr auto kAac = AudioCodec::kAac, kFlac = AudioCodec::kFlac, kOpus = AudioCodec::kOpus;
+  struct Case {
+    const char* path;
+    bool lossless;
+    bool ok;  // false: refused
+    VideoFormat format;
+  } cases[] = {
+      {"demo.mp4", false, true, {kMp4, kH264, kAac}},
+      {"demo.MP4", false, true, {kMp4, kH264, kAac}},
+      {"demo.mkv", false, true, {kMkv, kH264, kFlac}},
+      {"demo.webm", false, true, {kWebm, kVp9, kOpus}},
+      {"demo.mkv", true, true, {kMkv, kFfv1, kFlac}},
+      {"demo.mp4", true, false, {}},
+      {"demo.webm", true, false, {}},
+      {"demo.avi", false, false, {}},
+      {"demo", false, false, {}},
+      {"demo.mp4.part", false, false, {}},
+  };
+  for (const Case& c : cases) {
+    VideoSettings settings;
+    settings.path = c.path;
+    settings.lossless = c.lossless;
+    VideoFormat format{};
+    std::string error;
+    const bool ok = ChooseVideoFormat(settings, format, error);
+    ASSERT_EQ(ok, c.ok) << c.path;
+    if (!ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(format.container, c.format.container) << c.path;
+    EXPECT_EQ(format.video, c.format.video) << c.path;
+    EXPECT_EQ(format.audio, c.format.audio) << c.path;
+  }
+  // FFmpeg's names of what the recorder writes.
+  EXPECT_STREQ(MuxerName(kMkv), "matroska");
+  EXPECT_STREQ(MuxerName(kMp4), "mp4");
+  EXPECT_STREQ(MuxerName(kWebm), "webm");
+  // Debian's FFmpeg has every encoder that the recorder may choose.
+  const Shell encoders = Sh("ffmpeg -hide_banner -encoders");
+  for (const char* name : {EncoderName(kH264), EncoderName(kVp9), EncoderName(kFfv1), EncoderName(kAac),
+                           EncoderName(kFlac), EncoderName(kOpus)})
+    EXPECT_NE(encoders.out.find(std::string(" ") + name + " "), std::string::npos) << name;
+}
+
+TEST(VideoArguments, BadArgumentsStopBeforeAnythingRuns) {
+  const std::string dir = TempDir("video-args");
+  std::filesystem::create_directories(dir + "/readonly");
+  std::filesystem::permissions(dir + "/readonly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool root = Sh("test -w " + Quote(dir + "/readonly")).code == 0;  // root writes anywhere
+  struct Case {
+    std::string args, file;
+  } cases[] = {
+      {"--video '" + dir + "/demo.avi'", dir + "/demo.avi"},
+      {"--video '" + dir + "/demo'", dir + "/demo"},
+      {"--video '" + dir + "/missing/demo.mp4'", dir + "/missing/demo.mp4"},
+      {"--video '" + dir + "/demo.mp4' --video-size 1920x1080", dir + "/demo.mp4"},
+      {"--video '" + dir + "/demo.mp4' --video-size 160x120", dir + "/demo.mp4"},
+      {"--video '" + dir + "/demo.mp4' --video-size big", dir + "/demo.mp4"},
+      {"--video '" + dir + "/demo.mp4' --lossless", dir + "/demo.mp4"},
+      {"--video-size 640x480", ""},
+      {"--lossless", ""},
+      {"--video", ""},
+  };
+  for (const Case& c : cases) {
+    const RecorderRun run = RunRecorder("--frames '" + dir + "/frames' " + c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args;
+    EXPECT_EQ(Lines(run.err), 1u) << c.args << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("voranthe-record: ", 0), 0u) << run.err;
+    // Nothing ran: no final screen, no frame, no file.
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/frames")) << c.args;
+    if (!c.file.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(c.file)) << c.args;
+    }
+  }
+  if (!root) {
+    const RecorderRun run = RunRecorder("--video '" + dir + "/readonly/demo.mp4'");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  }
+  std::filesystem::permissions(dir + "/readonly", std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(VideoArguments, AFailureWhileWritingRemovesThePartialFile) {
+  const std::string dir = TempDir("video-full-disk");
+  // A file-size limit of 256 KiB makes the writes fail part-way through the run (the signal that
+  // would end the process is ignored, so the write reports the error).
+  const std::string file = dir + "/demo.mkv";
+  const Shell run = Sh("cd " + Quote(VORANTHE_BUILD_DIR) + " && sh -c \"trap '' XFSZ; ulimit -f 256; exec " +
+                        RecorderPath() + " --video " + file + " --video-size 320x240\" >/dev/null 2>" +
+                        Quote(dir + "/err"));
+  std::ifstream in(dir + "/err");
+  std::stringstream err;
+  err << in.rdbuf();
+  EXPECT_NE(run.code, 0);
+  EXPECT_NE(err.str().find("--video " + file), std::string::npos) << err.str();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// What ffprobe, ffmpeg, vpxdec and mediainfo read from video files of real runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+#include "tests/testing.h"
+#include "tests/video_testing.h"
+#include "tools/recorder/video.h"
+
+namespace {
+
+// Short runs: the setup screen, then Ctrl+Break (exit code 255), 18 frames in text mode.
+TEST(VideoFiles, EachContainerHoldsItsCodecsEveryFrameAndTheSoundOfTheRun) {
+  struct Case {
+    const char* name;
+    const char* args;
+    const char *video, *audio;
+  } cases[] = {
+      {"demo.mp4", "", "h264", "aac"},
+      {"demo.mkv", "", "h264", "flac"},
+      {"demo.webm", "", "vp9", "opus"},
+      {"silent.mp4", "--no-audio-device", "h264", "aac"},
+  };
+  const std::string dir = TempDir("video-short");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir + "/" + c.name, frames = dir + "/frames-" + c.name;
+    const RecorderRun run = RunRecorder("--keys '^C' --video-size 320x240 --video '" + file + "' --frames '" + frames +
+                                   "' " + c.args);
+    ASSERT_EQ(run.exitCode, 255) << run.err;
+    EXPECT_EQ(run.err, "") << "no progress bar when standard error is not a terminal";
+    const size_t rows = FrameTable(frames).size();
+    ASSERT_GT(rows, 10u);
+    const auto video = Probe(file, "v"), audio = Probe(file, "a");
+    EXPECT_EQ(video.at("codec_name"), c.video);
+    EXPECT_EQ(audio.at("codec_name"), c.audio);
+    EXPECT_EQ(video.at("width"), "320");
+    EXPECT_EQ(video.at("height"), "240");
+    EXPECT_EQ(Number(video, "nb_read_frames"), double(rows));
+    EXPECT_EQ(audio.at("sample_rate"), "48000");
+    EXPECT_EQ(audio.at("channels"), "2");
+    // The first frame and the first decoded sample (after any encoder delay) both at 0.
+    auto firstAt = [&](const char* stream) {
+      const Shell first = Sh("ffprobe -v error -select_streams " + std::string(stream) +
+                             " -show_entries frame=pts_time -read_intervals %+#4 -of csv=p=0 " + Quote(file));
+      return first.out.empty() ? NAN : std::atof(first.out.c_str());
+    };
+    EXPECT_NEAR(firstAt("v"), 0, 0.001);
+    EXPECT_NEAR(firstAt("a"), 0, 0.001);
+    // The sound from 0 to the end of the last frame.
+    const std::vector<int16_t> sound = DecodeSound(file);
+    // AAC decodes in whole frames of 1024 samples: the last one may run past the end.
+    const double slack = std::string(c.audio) == "aac" ? 1024.0 / 48000 : kPeriod;
+    EXPECT_NEAR(double(sound.size() / 2) / 48000, double(rows) * kPeriod, slack);
+    if (std::string(c.audio) == "aac") {
+      EXPECT_NEAR(Number(audio, "duration"), double(rows) * kPeriod, kPeriod);
+    }
+    // Nothing played: the card was never opened.
+    EXPECT_EQ(*std::max_element(sound.begin(), sound.end()), 0);
+    EXPECT_EQ(*std::min_element(sound.begin(), sound.end()), 0);
+    // ffmpeg decodes every packet without complaint (keeping the file's times as they are).
+    const Shell decode = Sh("ffmpeg -v error -i " + Quote(file) + " -enc_time_base -1 -f null - 2>&1");
+    EXPECT_EQ(decode.code, 0);
+    EXPECT_EQ(decode.out, "");
+  }
+  // The WebM file in a decoder of its own (libvpx's, with its own WebM reader).
+  if (HaveTool("vpxdec")) {
+    const Shell vpx = Sh("vpxdec --summary -o /dev/null " + Quote(dir + "/demo.webm") + " 2>&1");
+    EXPECT_EQ(vpx.code, 0) << vpx.out;
+    EXPECT_NE(vpx.out.find(std::to_string(FrameTable(dir + "/frames-demo.webm").size()) + " decoded frames"),
+              std::string::npos)
+        << vpx.out;
+  } else {
+    ADD_FAILURE() << "vpxdec (Debian's vpx-tools) is missing: scripts/install-deps.sh installs it";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// One run of the whole demo to MP4 at 640x480, with every frame as PNG, the card's sound as
+// WAV, the timeline and the statistics: what its file holds.
+struct WholeRun {
+  std::string dir, file, frames;
+  RecorderRun run;
+  std::vector<FrameRow> rows;
+
+  // A value of --stats ("demo time: 84.201 s").
+  double Stat(const std::string& name) const {
+    const size_t at = run.err.find(name + ": ");
+    return at == std::string::npos ? NAN : std::atof(run.err.c_str() + at + name.size() + 2);
+  }
+  // The start or end (ms) of a scene in --timeline.
+  int64_t SceneMs(const std::string& name, bool end) const {
+    std::istringstream lines(run.err);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      int64_t start, stop;
+      std::string scene;
+      if (fields >> start >> stop >> scene && scene == name) return end ? stop : start;
+    }
+    return -1;
+  }
+};
+
+void EveryDisplayedFrameOnceAtTheDisplaysRate(const WholeRun& w) {
+  const auto video = Probe(w.file, "v");
+  EXPECT_EQ(video.at("codec_name"), "h264");
+  EXPECT_EQ(video.at("pix_fmt"), "yuv444p");
+  EXPECT_EQ(video.at("color_space"), "bt709");
+  EXPECT_EQ(video.at("color_range"), "tv");
+  EXPECT_EQ(video.at("time_base"), "1/70086");
+  EXPECT_EQ(video.at("r_frame_rate"), "35043/500");  // 70086/1000
+  EXPECT_EQ(Number(video, "nb_read_frames"), double(w.rows.size()));
+  EXPECT_EQ(Number(video, "nb_read_frames"), w.Stat("frames"));
+  EXPECT_NEAR(Number(video, "duration"), double(w.rows.size()) * kPeriod, 0.001);
+  // The run's length, within one frame.
+  EXPECT_NEAR(Number(video, "duration"), w.Stat("demo time"), kPeriod);
+  // A reader of its own (MediaInfo) counts the same.
+  if (HaveTool("mediainfo")) {
+    const Shell info = Sh("mediainfo --Inform='Video;%FrameCount% %FrameRate%' " + Quote(w.file));
+    EXPECT_EQ(info.out, std::to_string(w.rows.size()) + " 70.086\n");
+  } else {
+    ADD_FAILURE() << "mediainfo is missing: scripts/install-deps.sh installs it";
+  }
+  // ffmpeg decodes the whole file without complaint.
+  const Shell decode = Sh("ffmpeg -v error -i " + Quote(w.file) + " -enc_time_base -1 -f null - 2>&1");
+  EXPECT_EQ(decode.code, 0);
+  EXPECT_EQ(decode.out, "");
+}
+
+void FramesAtKnownTimesMatchTheCapturedPngs(const WholeRun& w) {
+  // The middle frame of scenes in each mode and width, and the exit frame.
+  std::vector<uint64_t> picks;
+  for (const char* scene : {"SetupScreen", "IntroCaptions", "ShadedCube", "PlasmaScene", "RandomDotLogoScene",
+                            "PortraitSlide", "CreditsScene", "GuruMeditationScene", "ClosingScene", "Exit"}) {
+    std::vector<uint64_t> of;
+    for (const FrameRow& row : w.rows)
+      if (row.scene == scene) of.push_back(row.frame);
+    ASSERT_FALSE(of.empty()) << scene;
+    picks.push_back(of[of.size() / 2]);
+  }
+  for (const uint64_t k : picks) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    Png png;
+    ASSERT_TRUE(ReadPng(PngPath(w.frames, k), png));
+    // Frame k is shown from k periods on.
+    const std::vector<uint8_t> decoded = DecodeFrameAt(w.file, (double(k) - 0.25) * kPeriod, 640, 480);
+    ASSERT_FALSE(decoded.empty());
+    EXPECT_GE(Psnr(decoded, ScaledRgb(png, 640, 480)), 40.0);
+  }
+  // In a scene where every frame moves, the decoded frame is that one and no neighbour.
+  uint64_t moving = 0;
+  for (const FrameRow& row : w.rows)
+    if (row.scene == "DotTunnelC") moving = row.frame - 30;
+  for (const uint64_t k : {moving, moving + 1, moving + 2}) {
+    const std::vector<uint8_t> decoded = DecodeFrameAt(w.file, (double(k) - 0.25) * kPeriod, 640, 480);
+    std::vector<double> psnr;
+    for (const uint64_t n : {k - 1, k, k + 1}) {
+      Png png;
+      ASSERT_TRUE(ReadPng(PngPath(w.frames, n), png));
+      psnr.push_back(Psnr(decoded, ScaledRgb(png, 640, 480)));
+    }
+    EXPECT_GE(psnr[1], 40.0) << "frame " << k;
+    EXPECT_GT(psnr[1], psnr[0] + 3) << "frame " << k;
+    EXPECT_GT(psnr[1], psnr[2] + 3) << "frame " << k;
+  }
+}
+
+void TheCardsSoundKeepsTimeWithThePicture(const WholeRun& w) {
+  const auto video = Probe(w.file, "v"), audio = Probe(w.file, "a");
+  EXPECT_EQ(audio.at("codec_name"), "aac");
+  EXPECT_EQ(audio.at("sample_rate"), "48000");
+  EXPECT_NEAR(Number(audio, "duration"), Number(video, "duration"), kPeriod);
+  const std::vector<int16_t> track = DecodeSound(w.file);
+  EXPECT_NEAR(double(track.size() / 2) / 48000, Number(video, "duration"), 1024.0 / 48000);
+  // The card's own stream, at 48 kHz; it was opened when the setup screen ended, and it is
+  // in the video from there, one refresh earlier (video time 0 is the first retrace).
+  const std::vector<int16_t> card = DecodeSound(w.dir + "/card.wav", true);
+  ASSERT_GT(card.size(), 48000u * 2 * 60);
+  const double openedAt = double(w.SceneMs("SetupScreen", true)) / 1000;
+  const int64_t expected = std::llround((openedAt - kPeriod) * 48000);
+  // Where stretches of the card's stream lie in the video's sound, early, midway and late: no
+  // offset and no drift, to a millisecond.
+  const int64_t length = int64_t(card.size() / 2);
+  for (const int64_t from : {int64_t(2 * 48000), length / 2, length - 3 * 48000}) {
+    const int64_t lag = FindLag(track, card, from, 4800, expected, 700);
+    EXPECT_NEAR(double(lag), double(expected), 48.0) << "at " << from / 48000.0 << " s of the card's stream";
+  }
+  // Silence before the card opened and after it closed (the music stops with the failure screen).
+  const int64_t closedAt = std::llround((double(w.SceneMs("GuruMeditationScene", false)) / 1000 - kPeriod) * 48000);
+  auto loudest = [&](int64_t from, int64_t to) {
+    int peak = 0;
+    for (int64_t i = std::max<int64_t>(from, 0) * 2; i < to * 2 && size_t(i) < track.size(); ++i)
+      peak = std::max(peak, std::abs(int(track[size_t(i)])));
+    return peak;
+  };
+  EXPECT_LE(loudest(0, expected - 2048), 4);
+  EXPECT_LE(loudest(closedAt + 4800, int64_t(track.size() / 2)), 4);
+  EXPECT_GT(loudest(expected, closedAt), 4000);
+}
+
+TEST(VideoFiles, TheWholeDemoToMp4HasEveryFrameAtItsTimeWithTheSoundInStep) {
+  WholeRun w;
+  w.dir = TempDir("video-whole");
+  w.file = w.dir + "/demo.mp4";
+  w.frames = w.dir + "/frames";
+  w.run = RunRecorder("--video '" + w.file + "' --video-size 640x480 --frames '" + w.frames + "' --audio '" + w.dir +
+                 "/card.wav' --timeline --stats");
+  ASSERT_EQ(w.run.exitCode, 0) << w.run.err;
+  w.rows = FrameTable(w.frames);
+  ASSERT_GT(w.rows.size(), 5000u);
+  {
+    SCOPED_TRACE("every displayed frame once, at the display's rate");
+    EveryDisplayedFrameOnceAtTheDisplaysRate(w);
+  }
+  {
+    SCOPED_TRACE("frames at known times match the captured PNGs");
+    FramesAtKnownTimesMatchTheCapturedPngs(w);
+  }
+  {
+    SCOPED_TRACE("the card's sound keeps time with the picture");
+    TheCardsSoundKeepsTimeWithThePicture(w);
+  }
+  std::filesystem::remove_all(w.dir);
+}
+
+// Lossless Matroska: every frame of a short run decodes to exactly the captured PNG, scaled.
+TEST(VideoFiles, LosslessKeepsEveryFrameExactly) {
+  const std::string dir = TempDir("video-lossless");
+  const std::string file = dir + "/archive.mkv";
+  const RecorderRun run = RunRecorder("--keys '^C' --video '" + file + "' --lossless --video-size 640x480 --frames '" +
+                                 dir + "/frames'");
+  ASSERT_EQ(run.exitCode, 255) << run.err;
+  const std::vector<FrameRow> rows = FrameTable(dir + "/frames");
+  const auto video = Probe(file, "v");
+  EXPECT_EQ(video.at("codec_name"), "ffv1");
+  EXPECT_EQ(Probe(file, "a").at("codec_name"), "flac");
+  ASSERT_EQ(Number(video, "nb_read_frames"), double(rows.size()));
+  // Every frame, decoded in order, against every PNG.
+  FILE* pipe = popen(("ffmpeg -v error -i " + Quote(file) + " -f rawvideo -pix_fmt rgb24 -").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<uint8_t> decoded(size_t(640) * 480 * 3);
+  size_t matched = 0;
+  std::set<size_t> distinct;  // hashes of the decoded pictures
+  for (const FrameRow& row : rows) {
+    if (std::fread(decoded.data(), 1, decoded.size(), pipe) != decoded.size()) break;
+    Png png;
+    ASSERT_TRUE(ReadPng(PngPath(dir + "/frames", row.frame), png));
+    if (decoded != ScaledRgb(png, 640, 480)) {
+      ADD_FAILURE() << "frame " << row.frame << " (" << row.scene << ") differs";
+      break;
+    }
+    distinct.insert(std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size())));
+    ++matched;
+  }
+  pclose(pipe);
+  EXPECT_EQ(matched, rows.size());
+  // The run shows more than one picture (the menu is drawn, the cursor blinks).
+  EXPECT_GT(distinct.size(), 2u);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
