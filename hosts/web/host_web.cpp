@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "machine/cp437.h"
-#include "machine/pc.h"
+#include "machine/machine.h"
 #include "machine/types.h"
 
 // The page's half of the host (web/voranthe-page.js).
@@ -102,10 +102,10 @@ void WebHost::SleepUntil(int64_t ns) {
 
 int64_t WebHost::NextInputNs() { return web_has_key() ? NowNs() : INT64_MAX; }
 
-void WebHost::PollInput(Pc& pc) {
+void WebHost::PollInput(Machine& machine) {
   for (int packed; (packed = web_next_key()) >= 0;) {
     KeyPress key;
-    if (DecodePageKey(uint32_t(packed), key)) pc.keyboard.Push(key);
+    if (DecodePageKey(uint32_t(packed), key)) machine.keyboard.Push(key);
   }
 }
 

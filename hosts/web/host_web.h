@@ -26,7 +26,7 @@ class WebHost : public Host {
   int64_t NowNs() override;
   void SleepUntil(int64_t ns) override;
   int64_t NextInputNs() override;
-  void PollInput(Pc& pc) override;
+  void PollInput(Machine& machine) override;
   void FrameDisplayed(const DisplayFrame& frame) override;
   // The page shows which procedure runs (and the browser test waits on it).
   void SceneStarted(std::string_view name, int64_t ns) override;

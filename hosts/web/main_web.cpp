@@ -12,7 +12,7 @@
 #include "hosts/host_headless.h"
 #include "hosts/web/frame_hash.h"
 #include "hosts/web/host_web.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 // The page's half (web/voranthe-page.js).
 EM_JS(char*, web_record_keys, (), {

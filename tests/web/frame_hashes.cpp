@@ -10,7 +10,7 @@
 #include "driver/program.h"
 #include "hosts/host_headless.h"
 #include "hosts/web/frame_hash.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 int main(int argc, char** argv) {
   HeadlessHost host;
