@@ -39,7 +39,7 @@ constexpr int64_t kShortestSleepNs = 1000000;
 // The most the program's clock falls behind the page's (after the page was held up for long).
 constexpr int64_t kLongestLagNs = 250 * 1000000LL;
 
-// How far ahead of the clock the card's stream is rendered (ms): the page's sound keeps playing
+// How far ahead of the clock the card's stream is rendered: the page's sound keeps playing
 // through this much of a busy stretch.
 constexpr int64_t kAudioLeadNs = 150 * 1000000LL;
 // The most sample frames rendered in one go.
@@ -155,7 +155,7 @@ void WebHost::CloseAudio() {
 }
 
 void WebHost::PullAudio() {
-  if (!source_) return;
+  if (!source_ || audioLocks_ > 0) return;
   const int64_t upTo = NowNs() + kAudioLeadNs - openedAtNs_;
   const uint64_t due = uint64_t(upTo > 0 ? upTo : 0) * uint64_t(format_.rate) / 1000000000ull;
   const size_t frameBytes = size_t(format_.channels * (format_.bits / 8));

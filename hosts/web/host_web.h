@@ -34,6 +34,9 @@ class WebHost : public Host {
   bool HasAudioOutput() override { return audioAvailable_; }
   bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
   void CloseAudio() override;
+  // The stream is rendered on this thread, in the waits: held off while the program holds it.
+  void LockAudio() override { ++audioLocks_; }
+  void UnlockAudio() override { --audioLocks_; }
 
  private:
   // Shows the frame on the canvas.
@@ -66,5 +69,6 @@ class WebHost : public Host {
   AudioFormat format_;
   int64_t openedAtNs_ = 0;
   uint64_t framesPulled_ = 0;
+  int audioLocks_ = 0;  // LockAudio calls not yet undone
   std::vector<uint8_t> audioBytes_;
 };
