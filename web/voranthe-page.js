@@ -69,8 +69,8 @@
       }
     }
     // Any other key types the character it gives.
-    if ([...e.key].length === 1) return UNICODE | packed(e.key.codePointAt(0) & 0xFFFF, scan);
-    return null;
+    const character = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+    return character > 0 && character <= 0xFFFF ? UNICODE | packed(character, scan) : null;
   }
 
   function toggleFullScreen() {
