@@ -4,9 +4,10 @@
 // output) and sdl_x11.cpp (the watch over an X11 window).
 //
 // Two threads share it. The PC thread runs the program and calls the Host interface; the main
-// thread owns the window, runs SDL's events and presents the newest displayed frame at the
-// monitor's own refresh. Keys go from the main thread to the PC thread through a queue, frames
-// the other way through one slot.
+// thread owns the window and sleeps in SDL's event wait until an event or a changed frame
+// wakes it. The PC thread's clock paces the frames at the display's 70.086 Hz from a fixed
+// start, and the main thread presents each changed frame as it arrives. Keys go from the
+// main thread to the PC thread through a queue, frames the other way through one slot.
 #pragma once
 
 #include <array>
@@ -32,6 +33,9 @@ union SDL_Event;
 // window stop being fatal, and IsWindowDestroyed recognises the window system's report.
 void WatchForLostWindow(SDL_Window* window);
 bool IsWindowDestroyed(const SDL_Event& event);
+// Whether the window's display is drawn by a graphics processor: false for a display without
+// direct rendering (a virtual X server, a remote one) or a machine without one.
+bool DisplayHasGpu(SDL_Window* window);
 // Takes in the window system's answers to the requests made so far (after the window is
 // destroyed, while the errors about it are still harmless).
 void SettleWindowSystem();
@@ -39,13 +43,13 @@ void SettleWindowSystem();
 class SdlHost : public Host {
  public:
   // Opens the window, its renderer and the sound system; nullptr and error (the cause, one
-  // line) when there is no display.
+  // line) when there is no display. The clock starts once the window shows its first picture.
   static std::unique_ptr<SdlHost> Create(std::string& error);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // SIGINT and SIGTERM end the program as closing the window does. Call before Create.
+  // SIGINT, SIGTERM and SIGHUP end the program as closing the window does. Call before Create.
   static void InstallSignalHandlers();
 
   // Main thread: runs the window (events, presentation) until ProgramFinished is called.
@@ -54,6 +58,9 @@ class SdlHost : public Host {
   void ProgramFinished();
   // Main thread: closes the window. The sound output is closed with the host.
   void CloseWindow();
+  // The frames the emulated display showed and what became of them, and when the first
+  // reached the window, as one line for standard error.
+  std::string StatsLine() const;
 
   // The Host interface, called on the PC thread (the audio calls also from the kit's).
   int64_t NowNs() override;
@@ -69,23 +76,39 @@ class SdlHost : public Host {
   void UnlockAudio() override;
 
  private:
-  SdlHost();
+  SdlHost() = default;
   bool Open(std::string& error);
-  // Main thread: the user (window, signal) asked to end the program.
+  bool OpenRenderer(std::string& error);
+  void OpenAudioSystem();
+  // Sets the clock's zero to now (and the time of day that goes with it).
+  void StartClock();
+  // The user (window, signal) asked to end the program; from either thread.
   void RequestQuit();
   void PushKey(const KeyPress& key);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
   void HandleText(const char* text);
   void ToggleFullScreen();
-  // Main thread: takes the newest frame from the slot into the source texture.
-  void UploadNewestFrame();
+  // Main thread: takes a changed frame from the slot into the source texture; false when the
+  // slot holds nothing new.
+  bool UploadNewestFrame();
   void DestroyTextures();
-  void Present();
+  // Main thread: draws the source texture into the window and presents it; false when nothing
+  // could be drawn.
+  bool Present();
+  // Wakes the main thread from its wait for events (any thread).
+  void WakeMainThread();
   // Throws ProgramExit{255} once, when the user has asked to end (inputMutex_ held).
   void ThrowIfQuitRequested();
+  // A signal asked to end since the last call.
+  static bool TakeSignal();
+  // Milliseconds left of the grace given to a program asked to end; -1 before it was asked.
+  int64_t QuitGraceLeftMs() const;
+  // How long a program that was asked to end may take to get there.
+  static constexpr int64_t kQuitGraceNs = 5000000000;
+  void CloseAudioDevice();
 
-  // The wall clock's zero: the moment the host was made.
+  // The clock's zero: the moment the window was ready.
   std::chrono::steady_clock::time_point start_;
   // Local seconds since midnight at that moment.
   double startTimeOfDay_ = 0;
@@ -97,17 +120,29 @@ class SdlHost : public Host {
   bool quitRequested_ = false;
   // The ProgramExit for that wish has been thrown (it is thrown only once).
   bool exitThrown_ = false;
-  // When the wish was made, to give up on a program that does not stop.
-  std::chrono::steady_clock::time_point quitAt_;
+  // When the wish was made (steady clock, ns; 0: not yet), to give up on a program that
+  // does not stop.
+  std::atomic<int64_t> quitAtNs_{0};
   // The program has returned.
   std::atomic<bool> finished_{false};
+  // An event to wake the main thread is on its way (not yet taken in).
+  std::atomic<bool> wakePending_{false};
+  uint32_t wakeEvent_ = 0;
 
   // The newest displayed frame, guarded by frameMutex_: width x 400 DAC indices and the DAC.
-  std::mutex frameMutex_;
+  mutable std::mutex frameMutex_;
   std::vector<uint8_t> slotPixels_;
   std::array<uint8_t, 768> slotDac_{};
   int slotWidth_ = 0;
-  uint64_t slotSerial_ = 0;  // frames put into the slot so far
+  // The slot holds a picture that the window has not taken yet.
+  bool slotFresh_ = false;
+  // Frames the display showed, those whose picture differed from the frame before, and those
+  // of them replaced in the slot before the window took them.
+  uint64_t framesDisplayed_ = 0, framesChanged_ = 0, framesLost_ = 0;
+  // Main thread: frames taken from the slot and presented, and when the first was (ns since
+  // the process started; -1: none yet).
+  uint64_t framesPresented_ = 0;
+  std::atomic<int64_t> firstPictureNs_{-1};
 
   // Main thread only: the window and what it shows.
   SDL_Window* window_ = nullptr;
@@ -119,7 +154,11 @@ class SdlHost : public Host {
   bool magnifiedStale_ = true;          // magnified_ does not yet show source_
   bool canMagnify_ = true;              // the renderer draws into textures
   int maxTextureSide_ = 4096;
-  uint64_t shownSerial_ = 0;           // the slot's frame that source_ shows
+  // The largest window side that is drawn, and the renderer's name (for --stats).
+  int maxWindowSide_ = 4096;
+  std::string rendererName_;
+  // The window needs drawing again (exposed, resized) though the picture is the same.
+  bool redraw_ = false;
   std::vector<uint8_t> framePixels_;   // the frame copied out of the slot
   std::array<uint8_t, 768> frameDac_{};
   std::vector<uint32_t> frameColours_;  // the frame in 32-bit colour
@@ -129,13 +168,12 @@ class SdlHost : public Host {
   uint8_t textScanCode_ = 0;
   // The last key was acted on when pressed, so the text it may also give is dropped.
   bool dropText_ = false;
-  // One refresh of the monitor and when the last picture was presented.
-  std::chrono::nanoseconds refreshPeriod_{16666667};
-  std::chrono::steady_clock::time_point lastPresent_;
 
-  // The sound output: SDL initialised its audio; the open device (0: none) and its source.
+  // The sound output: SDL initialised its audio; the open device (0: none), its format and
+  // its source (nullptr while the device plays silence, paused).
   bool audioReady_ = false;
   uint32_t audioDevice_ = 0;
+  AudioFormat audioFormat_{};
   AudioSource* audioSource_ = nullptr;
   size_t audioFrameBytes_ = 1;
   static void AudioCallback(void* self, uint8_t* stream, int length);

@@ -1,19 +1,11 @@
-// The SDL host's clock: the wall clock since the host was made, and the PC thread's waits on it.
+// The SDL host's clock: the wall clock since the window was ready, and the PC thread's waits on it.
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 #include "hosts/host_sdl.h"
 
-namespace {
-
-// SleepUntil sleeps until this long before its deadline, then spins (the sleep's wake-up may
-// come late by about this much).
-constexpr int64_t kSpinNs = 1500000;
-
-}  // namespace
-
-SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
+void SdlHost::StartClock() {
+  start_ = std::chrono::steady_clock::now();
   const auto wall = std::chrono::system_clock::now();
   const std::time_t now = std::chrono::system_clock::to_time_t(wall);
   std::tm local{};
@@ -21,7 +13,6 @@ SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
   const double fraction =
       std::chrono::duration<double>(wall - std::chrono::system_clock::from_time_t(now)).count();
   startTimeOfDay_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-  lastPresent_ = start_;
 }
 
 int64_t SdlHost::NowNs() {
@@ -30,16 +21,15 @@ int64_t SdlHost::NowNs() {
 }
 
 void SdlHost::SleepUntil(int64_t ns) {
-  {
+  // One sleep to the deadline (the machine's timer may wake it a little late); keys, the
+  // user's wish to end and a signal cut it short. The PC wakes at every retrace, so a signal
+  // is taken within one refresh.
+  const auto deadline = start_ + std::chrono::nanoseconds(ns);
+  for (;;) {
+    if (TakeSignal()) RequestQuit();
     std::unique_lock<std::mutex> lock(inputMutex_);
-    for (;;) {
-      ThrowIfQuitRequested();
-      if (!keys_.empty()) return;
-      const int64_t left = ns - NowNs();
-      if (left <= kSpinNs) break;
-      inputArrived_.wait_for(lock, std::chrono::nanoseconds(left - kSpinNs));
-    }
+    ThrowIfQuitRequested();
+    if (!keys_.empty() || std::chrono::steady_clock::now() >= deadline) return;
+    inputArrived_.wait_until(lock, deadline);
   }
-  // The last stretch to the exact moment.
-  while (NowNs() < ns) std::this_thread::yield();
 }

@@ -1,12 +1,47 @@
 // The SDL host's keys: the machine's keys and typed text as PC key presses, on their way to the
-// PC thread with the user's wish to end.
+// PC thread with the user's wish to end (the window closed, Ctrl+C, a signal).
 #include <SDL.h>
 
 #include <climits>
+#include <csignal>
 
 #include "hosts/host_sdl.h"
 #include "hosts/sdl_keys.h"
 #include "machine/machine.h"
+
+namespace {
+
+// Set by SIGINT, SIGTERM and SIGHUP; either thread turns it into a quit request.
+volatile std::sig_atomic_t signalled = 0;
+
+void OnSignal(int) { signalled = 1; }
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void SdlHost::InstallSignalHandlers() {
+  // SDL's own handlers would turn these into a quit event only while its events are pumped;
+  // ours work from the first moment. A hang-up (the terminal closed) ends the program as a
+  // request to terminate does, with its final screen.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+bool SdlHost::TakeSignal() {
+  if (!signalled) return false;
+  signalled = 0;
+  return true;
+}
 
 void SdlHost::ThrowIfQuitRequested() {
   if (quitRequested_ && !exitThrown_) {
@@ -21,6 +56,7 @@ int64_t SdlHost::NextInputNs() {
 }
 
 void SdlHost::PollInput(Machine& machine) {
+  if (TakeSignal()) RequestQuit();
   std::lock_guard<std::mutex> lock(inputMutex_);
   while (!keys_.empty()) {
     machine.keyboard.Push(keys_.front());
@@ -35,8 +71,16 @@ void SdlHost::RequestQuit() {
     if (quitRequested_) return;
     quitRequested_ = true;
   }
-  quitAt_ = std::chrono::steady_clock::now();
+  quitAtNs_.store(SteadyNs());
   inputArrived_.notify_all();
+  WakeMainThread();
+}
+
+int64_t SdlHost::QuitGraceLeftMs() const {
+  const int64_t at = quitAtNs_.load();
+  if (at == 0) return -1;
+  const int64_t left = at + kQuitGraceNs - SteadyNs();
+  return left <= 0 ? 0 : left / 1000000 + 1;
 }
 
 void SdlHost::PushKey(const KeyPress& key) {
@@ -61,7 +105,13 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
     if (!event.key.repeat) ToggleFullScreen();
     return;
   }
-  if (key.sym == SDLK_PAUSE || ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c)) {
+  // Ctrl+C ends the program at once, as closing the window does; Pause (Ctrl+Break on a PC
+  // keyboard) is the PC's Ctrl+Break, which only the console's key reading sees.
+  if ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c) {
+    if (!event.key.repeat) RequestQuit();
+    return;
+  }
+  if (key.sym == SDLK_PAUSE) {
     PushKey(KeyPress{0, 0, true});
     return;
   }

@@ -2,27 +2,45 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "hosts/host_sdl.h"
 #include "hosts/sharp_scale.h"
+#include "machine/scanout.h"
 #include "machine/types.h"
 
 namespace {
 
-// Lines of every raster the adapter scans out.
-constexpr int kRasterHeight = 400;
-// How long a program that was asked to end may take to get there.
-constexpr auto kQuitGrace = std::chrono::seconds(5);
+// The moment the process started (near enough: when its static objects were made), for the
+// time of the first picture.
+const auto processStart = std::chrono::steady_clock::now();
 
-// Set by SIGINT and SIGTERM; the main thread turns it into a quit request.
-std::atomic<bool> signalled{false};
+int64_t SinceProcessStartNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - processStart)
+      .count();
+}
 
-void OnSignal(int) { signalled.store(true); }
+// The largest window side drawn: the largest display's side (for full screen), at least the
+// first of these, and never more than the second or the renderer's own limit (a picture of
+// 8192 x 8192 pixels is 256 MB already).
+constexpr int kMinMaxWindowSide = 2048;
+constexpr int kMaxWindowSide = 8192;
+
+int LargestDisplaySide() {
+  int side = kMinMaxWindowSide;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) side = std::max({side, bounds.w, bounds.h});
+  }
+  return std::min(side, kMaxWindowSide);
+}
+
+// The display's refresh from which the renderer's vsync paces the pictures: a slower display
+// would hold the presentation back, so there the display's own 70.086 Hz paces them.
+constexpr int kVsyncMinimumHz = 70;
 
 // The initial window: the largest of a few 4:3 sizes that leaves a tenth of the desktop free.
 void InitialWindowSize(int& width, int& height) {
@@ -44,17 +62,6 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string& error) {
   std::unique_ptr<SdlHost> host(new SdlHost());
   if (!host->Open(error)) return nullptr;
   return host;
-}
-
-void SdlHost::InstallSignalHandlers() {
-  // SDL's own handlers would turn these into a quit event only while its events are pumped;
-  // ours work from the first moment.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
 }
 
 bool SdlHost::Open(std::string& error) {
@@ -81,6 +88,7 @@ bool SdlHost::Open(std::string& error) {
       error = std::string("cannot open a window: cannot connect to the display ") + (hasX11 ? x11 : wayland);
     return false;
   }
+  wakeEvent_ = SDL_RegisterEvents(1);
   int width, height;
   InitialWindowSize(width, height);
   window_ = SDL_CreateWindow("VORANTHE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -91,50 +99,67 @@ bool SdlHost::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
+  if (!OpenRenderer(error)) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();
     return false;
   }
+  SDL_SetWindowMaximumSize(window_, maxWindowSide_, maxWindowSide_);
+  // After the renderer, which may have made the window anew for OpenGL.
+  WatchForLostWindow(window_);
+  SDL_StartTextInput();
+  OpenAudioSystem();
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  // The window is ready: the PC's time begins.
+  StartClock();
+  return true;
+}
+
+bool SdlHost::OpenRenderer(std::string& error) {
+  // Where the display has no graphics processor (a virtual X server, a machine without one),
+  // SDL's software renderer costs a fraction of OpenGL on a software rasteriser, and so does
+  // drawing the window's surface without going through OpenGL. SDL_RENDER_DRIVER chooses.
+  const char* requested = std::getenv("SDL_RENDER_DRIVER");
+  const bool chosen = requested && *requested;
+  const bool software = chosen ? std::strcmp(requested, "software") == 0 : !DisplayHasGpu(window_);
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_DisplayMode mode;
+  int refresh = 0;
+  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0)
+    refresh = mode.refresh_rate;
+  const Uint32 vsync = refresh >= kVsyncMinimumHz ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
   SDL_RendererInfo info;
+  maxTextureSide_ = kMaxWindowSide;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     canMagnify_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     if (info.max_texture_width > 0 && info.max_texture_height > 0)
       maxTextureSide_ = std::min(info.max_texture_width, info.max_texture_height);
-    else
-      maxTextureSide_ = 16384;
+    rendererName_ = info.name;
   }
-  SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0 &&
-      mode.refresh_rate > 0)
-    refreshPeriod_ = std::chrono::nanoseconds(1000000000LL / mode.refresh_rate);
-  WatchForLostWindow(window_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-  SDL_StartTextInput();
-  // The sound output: SDL's audio starts and its default device opens (SDL's dummy driver
-  // counts). A machine without one plays no sound rather than failing to open a card.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec probe{};
-    probe.freq = 44100;
-    probe.format = AUDIO_S16LSB;
-    probe.channels = 2;
-    probe.samples = 1024;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, 0);
-    if (device != 0) SDL_CloseAudioDevice(device);
-    audioReady_ = device != 0;
-  }
+  maxWindowSide_ = std::min(maxTextureSide_, LargestDisplaySide());
   return true;
 }
 
 SdlHost::~SdlHost() {
-  CloseAudio();
   CloseWindow();
+  CloseAudioDevice();
+  if (windowLost_) {
+    // SDL's wake-ups of the main thread may have gone to the window after another client
+    // destroyed it; SDL's own teardown would take in the window system's errors about them
+    // with Xlib's fatal handler back in place. The connection goes with the process.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   SDL_Quit();
 }
 
@@ -158,37 +183,82 @@ void SdlHost::DestroyTextures() {
   magnifiedStale_ = true;
 }
 
-void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
+std::string SdlHost::StatsLine() const {
   std::lock_guard<std::mutex> lock(frameMutex_);
-  const size_t size = size_t(frame.width) * size_t(frame.height);
-  if (frame.rasterChanged || frame.width != slotWidth_ || slotPixels_.size() != size) {
-    slotPixels_.assign(frame.pixels, frame.pixels + size);
-    slotWidth_ = frame.width;
-  }
-  std::memcpy(slotDac_.data(), frame.dac, slotDac_.size());
-  ++slotSerial_;
+  const int64_t first = firstPictureNs_.load();
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "voranthe: frames displayed %llu, changed %llu, presented %llu, never presented %llu; "
+                "first picture %lld ms after start; renderer %s\n",
+                static_cast<unsigned long long>(framesDisplayed_), static_cast<unsigned long long>(framesChanged_),
+                static_cast<unsigned long long>(framesPresented_), static_cast<unsigned long long>(framesLost_),
+                static_cast<long long>(first < 0 ? -1 : first / 1000000), rendererName_.c_str());
+  return line;
 }
+
+// ---- The frames (PC thread) ----
+
+void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
+  bool fresh = false;
+  {
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    ++framesDisplayed_;
+    const size_t size = size_t(frame.width) * size_t(frame.height);
+    // The picture changed when the raster or the DAC did (a raster written over with the
+    // same pixels has not).
+    bool changed = frame.width != slotWidth_ || slotPixels_.size() != size;
+    if (!changed && frame.rasterChanged) changed = std::memcmp(slotPixels_.data(), frame.pixels, size) != 0;
+    if (changed) {
+      slotPixels_.assign(frame.pixels, frame.pixels + size);
+      slotWidth_ = frame.width;
+    }
+    if (std::memcmp(slotDac_.data(), frame.dac, slotDac_.size()) != 0) {
+      std::memcpy(slotDac_.data(), frame.dac, slotDac_.size());
+      changed = true;
+    }
+    if (!changed) return;
+    ++framesChanged_;
+    if (slotFresh_) ++framesLost_;
+    slotFresh_ = true;
+    fresh = !wakePending_.exchange(true);
+  }
+  if (fresh) WakeMainThread();
+}
+
+void SdlHost::WakeMainThread() {
+  SDL_Event wake{};
+  wake.type = wakeEvent_;
+  SDL_PushEvent(&wake);
+}
+
+// ---- The window (main thread) ----
 
 void SdlHost::ProgramFinished() {
   finished_.store(true);
-  SDL_Event wake{};
-  wake.type = SDL_USEREVENT;
-  SDL_PushEvent(&wake);
   inputArrived_.notify_all();
+  WakeMainThread();
 }
 
 void SdlHost::RunEventLoop() {
   while (!finished_.load()) {
-    if (signalled.exchange(false)) RequestQuit();
+    // Sleep until an event comes: the user's, the window system's, or the PC's wake-up for
+    // a changed frame or an ending. A signal is taken by the PC thread, which wakes at every
+    // retrace; the timeout is only there for a program asked to end that does not stop.
+    const int64_t grace = QuitGraceLeftMs();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
-    if (quitAt_ != std::chrono::steady_clock::time_point{} &&
-        std::chrono::steady_clock::now() - quitAt_ > kQuitGrace && !finished_.load()) {
+    if (SDL_WaitEventTimeout(&event, grace < 0 ? 250 : int(std::max<int64_t>(grace, 1)))) {
+      HandleEvent(event);
+      while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
+    if (TakeSignal()) RequestQuit();
+    if (QuitGraceLeftMs() == 0 && !finished_.load()) {
       std::fprintf(stderr, "voranthe: the program did not stop when asked; ending it\n");
       std::_Exit(255);
     }
-    UploadNewestFrame();
-    Present();
+    wakePending_.store(false);
+    if (windowLost_) continue;
+    const bool fresh = UploadNewestFrame();
+    if ((fresh || redraw_) && Present() && fresh) ++framesPresented_;
   }
 }
 
@@ -198,8 +268,20 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       RequestQuit();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) magnifiedStale_ = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          RequestQuit();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          magnifiedStale_ = true;
+          redraw_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          redraw_ = true;
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_SYSWMEVENT:
       if (IsWindowDestroyed(event)) {
@@ -209,10 +291,11 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
       magnifiedStale_ = true;
+      redraw_ = true;
       break;
     case SDL_RENDER_DEVICE_RESET:
       DestroyTextures();
-      shownSerial_ = 0;
+      redraw_ = true;
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(event);
@@ -230,15 +313,15 @@ void SdlHost::ToggleFullScreen() {
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   magnifiedStale_ = true;
+  redraw_ = true;
 }
 
-void SdlHost::UploadNewestFrame() {
-  if (windowLost_) return;
+bool SdlHost::UploadNewestFrame() {
   int width;
   {
     std::lock_guard<std::mutex> lock(frameMutex_);
-    if (slotSerial_ == shownSerial_ || slotWidth_ == 0) return;
-    shownSerial_ = slotSerial_;
+    if (!slotFresh_ || slotWidth_ == 0) return false;
+    slotFresh_ = false;
     framePixels_ = slotPixels_;
     frameDac_ = slotDac_;
     width = slotWidth_;
@@ -249,44 +332,57 @@ void SdlHost::UploadNewestFrame() {
     for (int k = 0; k < 3; ++k) rgb |= uint32_t(Dac6To8(frameDac_[i * 3 + k] & 63)) << (16 - 8 * k);
     colours[i] = rgb;
   }
-  frameColours_.resize(framePixels_.size());
-  for (size_t i = 0; i < framePixels_.size(); ++i) frameColours_[i] = colours[framePixels_[i]];
-
   if (!source_ || sourceWidth_ != width) {
     if (source_) SDL_DestroyTexture(source_);
     source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                kRasterHeight);
-    if (!source_) return;
+                                kRasterLines);
+    sourceWidth_ = 0;
+    if (!source_) return true;
     SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
     sourceWidth_ = width;
   }
-  SDL_UpdateTexture(source_, nullptr, frameColours_.data(), width * 4);
+  // The colours straight into the texture's own memory.
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(source_, nullptr, &texels, &pitch) == 0) {
+    for (int y = 0; y < kRasterLines; ++y) {
+      const uint8_t* in = framePixels_.data() + size_t(y) * size_t(width);
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + size_t(y) * size_t(pitch));
+      for (int x = 0; x < width; ++x) out[x] = colours[in[x]];
+    }
+    SDL_UnlockTexture(source_);
+  }
   magnifiedStale_ = true;
+  return true;
 }
 
-void SdlHost::Present() {
-  // Keep to one picture per refresh even where the renderer does not wait for the monitor.
-  const auto due = lastPresent_ + refreshPeriod_ - std::chrono::milliseconds(2);
-  const auto now = std::chrono::steady_clock::now();
-  if (now < due) std::this_thread::sleep_for(due - now);
-  if (windowLost_) {
-    lastPresent_ = std::chrono::steady_clock::now();
-    return;
+bool SdlHost::Present() {
+  redraw_ = false;
+  // The window's size is looked at before the renderer is asked anything: the software
+  // renderer would make its surface at that size.
+  int pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
+  if (pixelsW > maxWindowSide_ || pixelsH > maxWindowSide_) {
+    // Larger than the renderer can draw (the window system let it grow past the maximum):
+    // it is asked back within it, and nothing is drawn until it is.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_SetWindowSize(window_, std::min(w, maxWindowSide_), std::min(h, maxWindowSide_));
+    return false;
   }
-
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return false;
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   const sharp::Rect r = sharp::PictureRect(outW, outH);
   if (source_ && r.w > 0 && r.h > 0) {
     const SDL_Rect dest{r.x, r.y, r.w, r.h};
     // Sharp scaling: blow the raster up by whole factors (every pixel the same size), then
     // shrink that smoothly to the picture's size, so no row or column comes out wider.
     const int fx = sharp::Factor(sourceWidth_, r.w, maxTextureSide_);
-    const int fy = sharp::Factor(kRasterHeight, r.h, maxTextureSide_);
-    const int mw = sourceWidth_ * fx, mh = kRasterHeight * fy;
+    const int fy = sharp::Factor(kRasterLines, r.h, maxTextureSide_);
+    const int mw = sourceWidth_ * fx, mh = kRasterLines * fy;
     bool drawn = false;
     if (mw == r.w && mh == r.h) {
       drawn = SDL_RenderCopy(renderer_, source_, nullptr, &dest) == 0;
@@ -316,5 +412,6 @@ void SdlHost::Present() {
     }
   }
   SDL_RenderPresent(renderer_);
-  lastPresent_ = std::chrono::steady_clock::now();
+  if (firstPictureNs_.load() < 0 && source_) firstPictureNs_.store(SinceProcessStartNs());
+  return true;
 }

@@ -123,7 +123,7 @@ uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, Sound
   }
 }
 
-uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice&) {
+uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& /*device*/) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerFree", player.name)) return fault;
   if (!IsLoaded(kit, module)) return errInvalidBlock;

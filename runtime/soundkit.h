@@ -168,7 +168,8 @@ uint16_t PlayerClose(const ModulePlayer& player);
 // errInvalidChannel when the module has no channels or more than kMaxKitChannels.
 uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device,
                     KitModule*& module);
-// Returns errInvalidBlock when module is not a loaded module.
+// Releases the module and its samples. device is kept as the original call passes it: the kit
+// needs only the module. Returns errInvalidBlock when module is not a loaded module.
 uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& device);
 // Plays song positions firstPosition..lastPosition on channels firstChannel onward, repeating
 // from firstPosition. Returns errInvalidModule when module is not a loaded module, errNoChannels
