@@ -81,7 +81,7 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target voranthe-compose voranthe-embed voranthe-fontconv voranthe-picturegen
 
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORANTHE_WERROR="${VORANTHE_WERROR:-OFF}" \
   -DVORANTHE_NATIVE_BUILD="$root/build" -DVORANTHE_OPENMPT_PREFIX="$openmpt" >/dev/null
 cmake --build build-web
 echo "build-web: the page is in build-web/ (scripts/serve-web.sh serves it)"

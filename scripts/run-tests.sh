@@ -21,6 +21,6 @@ if [ -x scripts/xvfb-smoke.sh ]; then
 fi
 
 # The web page: built with emscripten, then tested in headless Chromium against the native build.
-scripts/build-web.sh
+VORANTHE_WERROR=ON scripts/build-web.sh
 node tests/web/browser_test.mjs --web build-web --native build
 echo "all tests passed"
