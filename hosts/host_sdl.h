@@ -110,6 +110,8 @@ class SdlHost : public Host {
   // and its sound stand still; returns when it is to go on or to end.
   void WaitWhilePaused(std::unique_lock<std::mutex>& lock);
   void ToggleFullScreen();
+  // SDL's event filter: keeps sizes past the largest drawn from the renderer.
+  static int FilterOversizedWindow(void* self, SDL_Event* event);
   // Main thread: takes a changed frame from the slot into the source texture; false when the
   // slot holds nothing new.
   bool UploadNewestFrame();
@@ -189,6 +191,8 @@ class SdlHost : public Host {
   std::string rendererName_;
   // The window needs drawing again (exposed, resized) though the picture is the same.
   bool redraw_ = false;
+  // The window was made larger than maxWindowSide_ (any thread sets it, the main thread takes it).
+  std::atomic<bool> oversized_{false};
   std::vector<uint8_t> framePixels_;   // the frame copied out of the slot
   std::array<uint8_t, 768> frameDac_{};
   std::vector<uint32_t> frameColours_;  // the frame in 32-bit colour

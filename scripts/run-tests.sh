@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds VORANTHE and runs every test: the suite, the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb, and
-# the Debian package installed and removed.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb,
+# the web page in headless Chromium, and the Debian package installed and removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,6 +22,10 @@ cmake --build build-sanitize
 if [ -x scripts/xvfb-smoke.sh ]; then
   scripts/xvfb-smoke.sh build/xvfb-smoke.png build
 fi
+
+# The web page: built with emscripten, then tested in headless Chromium against the native build.
+VORANTHE_WERROR=ON scripts/build-web.sh
+node tests/web/browser_test.mjs --web build-web --native build
 
 # The Debian package, installed and removed again (as root; skipped otherwise).
 scripts/deb-test.sh build
