@@ -1,4 +1,5 @@
 // voranthe-record: the program on the headless host, with its captures.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -170,16 +171,13 @@ int main(int argc, char** argv) {
     video->ShowProgress(isatty(2) != 0);
   }
 
-  FILE* table = nullptr;
+  std::unique_ptr<FrameWriter> frameWriter;
   if (!options.framesDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.framesDir, ec);
-    table = std::fopen((options.framesDir + "/frames.tsv").c_str(), "w");
-    if (!table) {
-      std::fprintf(stderr, "voranthe-record: cannot write into %s\n", options.framesDir.c_str());
+    frameWriter = std::make_unique<FrameWriter>(options.framesDir);
+    if (!frameWriter->Open(error)) {
+      std::fprintf(stderr, "voranthe-record: %s\n", error.c_str());
       return 2;
     }
-    std::fprintf(table, "frame\tms\tscene\tmode\twidth\theight\n");
   }
   FILE* text = nullptr;
   if (!options.textFile.empty()) {
@@ -191,20 +189,12 @@ int main(int argc, char** argv) {
   }
 
   uint64_t frames = 0;
-  bool writeFailed = false;
   std::vector<uint8_t> lastCells;
   host.onFrame = [&](const DisplayFrame& frame) {
     ++frames;
     if (video) video->AddFrame(frame, host);
     if (!options.scene.empty() && frame.scene != options.scene) return;
-    if (table) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(frame.number));
-      if (!WritePng(options.framesDir + name, frame)) writeFailed = true;
-      std::fprintf(table, "%llu\t%lld\t%.*s\t%02Xh\t%d\t%d\n", static_cast<unsigned long long>(frame.number),
-                   static_cast<long long>(frame.timeNs / 1000000), int(frame.scene.size()), frame.scene.data(),
-                   frame.biosMode, frame.width, frame.height);
-    }
+    if (frameWriter) frameWriter->Add(frame);
     if (text && frame.textMode && frame.textCells) {
       if (lastCells.empty() || std::memcmp(lastCells.data(), frame.textCells, 80 * 25 * 2) != 0) {
         lastCells.assign(frame.textCells, frame.textCells + 80 * 25 * 2);
@@ -244,9 +234,10 @@ int main(int argc, char** argv) {
 
   std::fputs(screen.c_str(), stdout);
   std::fflush(stdout);
-  if (table) std::fclose(table);
+  std::string framesError;
+  if (frameWriter && !frameWriter->Finish(framesError))
+    std::fprintf(stderr, "voranthe-record: %s\n", framesError.c_str());
   if (text) std::fclose(text);
-  if (writeFailed) std::fprintf(stderr, "voranthe-record: some frames could not be written\n");
   if (!options.audioFile.empty()) {
     AudioFormat format = host.Format();
     std::vector<uint8_t> none;
@@ -265,9 +256,13 @@ int main(int argc, char** argv) {
                    entry.name.c_str());
   if (options.stats) {
     const double demoSeconds = double(host.NowNs()) / 1e9;
-    std::fprintf(stderr, "demo time: %.3f s\nwall time: %.3f s\nspeed: %.1fx\nframes: %llu\npeak heap: %zu bytes\n",
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr,
+                 "demo time: %.3f s\nwall time: %.3f s\nspeed: %.1fx\nframes: %llu\npeak heap: %zu bytes\n"
+                 "peak memory: %.1f MB\n",
                  demoSeconds, wallSeconds, wallSeconds > 0 ? demoSeconds / wallSeconds : 0.0,
-                 static_cast<unsigned long long>(frames), peakHeap);
+                 static_cast<unsigned long long>(frames), peakHeap, double(usage.ru_maxrss) / 1024);
   }
   return code;
 }
