@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "machine/timer.h"
@@ -31,9 +32,9 @@ const Caption kCaptions[5] = {
 };
 
 void ShowCaption(const Caption& c) {
-  const uint32_t size = ImageSize(10, c.top, 319, c.bottom);
+  const uint32_t size = ImageSize(10, c.top, kScreenWidth - 1, c.bottom);
   uint8_t* buffer = static_cast<uint8_t*>(GetMem(size));
-  GetImage(10, c.top, 319, c.bottom, buffer);
+  GetImage(10, c.top, kScreenWidth - 1, c.bottom, buffer);
   ClearScreen();
   Delay(c.beforeMs);
   PutImage(10, c.drawRow, buffer, 0);

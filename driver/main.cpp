@@ -6,14 +6,17 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "driver/program.h"
 #include "hosts/host_sdl.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
-int main(int, char**) {
-  // The command line is ignored.
+int main(int argc, char** argv) {
+  // The command line changes nothing the demo does; --stats reports on the window at exit.
+  bool stats = false;
+  for (int i = 1; i < argc; ++i) stats = stats || std::string_view(argv[i]) == "--stats";
   SdlHost::InstallSignalHandlers();
   std::string error;
   std::unique_ptr<SdlHost> host = SdlHost::Create(error);
@@ -28,7 +31,7 @@ int main(int, char**) {
     Pc pc(*host);
     std::thread machine([&] {
       try {
-        code = RunVoranthe(pc);
+        code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "voranthe: %s\n", e.what());
         code = 1;
@@ -40,6 +43,7 @@ int main(int, char**) {
     host->CloseWindow();
     screen = FinalScreenText(pc, isatty(1) != 0);
   }
+  if (stats) std::fputs(host->StatsLine().c_str(), stderr);
   host.reset();
   std::fputs(screen.c_str(), stdout);
   std::fflush(stdout);

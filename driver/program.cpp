@@ -2,15 +2,21 @@
 #include "driver/program.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <vector>
 
 #include "assets/pictures.h"
 #include "driver/intro.h"
 #include "driver/timeline.h"
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "machine/cp437.h"
 #include "runtime/gfxkit.h"
-#include "machine/pc.h"
+#include "runtime/heap.h"
+#include "runtime/pc.h"
 #include "runtime/soundkit.h"
 #include "machine/timer.h"
 #include "scenes/scenes.h"
@@ -21,24 +27,26 @@ namespace {
 // The module handle, kept from the start of the music to the end of the timeline.
 ModuleHandle Module = nullptr;
 
+// A path as the text screen shows it: bytes it cannot show as themselves become '?'.
+std::string Printable(const std::string& path) {
+  std::string out = path;
+  for (char& c : out)
+    if (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F) c = '?';
+  return out;
+}
+
 // Start-up of the services, in order.
-void StartUp() {
+void StartUp(const ModuleChoice& choice) {
   // The run-time library's heap and console are the PC's own; the graphics kit hooks the
   // timer and takes its hidden page.
   GraphicsKitInit();
-  // The text console: text mode unless one is set, the normal attribute from the cell
-  // under the cursor without its blink bit.
-  Pc& pc = CurrentPc();
-  if (BiosVideoMode() != 7 && BiosVideoMode() > 3) BiosSetVideoMode(3);
-  const int cell = (pc.console.cursorY * 80 + pc.console.cursorX) * 2;
-  pc.console.normAttr = pc.vga.planes[1][cell] & 0x7F;
-  pc.console.textAttr = pc.console.normAttr;
-  pc.console.left = 0, pc.console.top = 0, pc.console.right = 79, pc.console.bottom = 24;
+  ConsoleInit();
 
   SoundDefaults();
   SoundOptions();
   SoundInit();
-  Module = PlayModule("voranthe.s3m");
+  const ModuleLookup module = FindModule(choice);
+  Module = PlayModule(module.path, module.lookedIn);
 
   SetGraphicsMode();
   CheckError(LoadPcxImage(CaptionSheet.data, CaptionSheet.length, CaptionPalette));
@@ -48,7 +56,7 @@ void StartUp() {
 // closing picture, the farewell lines.
 void Ending() {
   RestoreVideoMode();
-  Window(1, 1, 80, 25);
+  Window(1, 1, kTextColumns, kTextRows);
   StopModule(Module);
   SoundClose();
   RunScene("GuruMeditationScene", GuruMeditationScene);
@@ -63,7 +71,7 @@ void Ending() {
   FadeToColour(0, 0, 0, 15);
   TextMode3();
   TextColor(1);
-  Window(1, 1, 80, 25);
+  Window(1, 1, kTextColumns, kTextRows);
   WriteLn("THANK YOU FOR WATCHING THE VORANTHE");
   WriteLn("THIS IS OUR FIRST PRODUCTION, AND WAS CODED IN FOUR DAYS.");
   WriteLn("SEE READ.ME OR DOVIZI10.VEZ FOR MORE INFORMATION.");
@@ -71,14 +79,50 @@ void Ending() {
 
 }  // namespace
 
-int RunVoranthe(Pc& pc) {
+ModuleLookup FindModule(const ModuleChoice& choice) {
+  namespace fs = std::filesystem;
+  if (!choice.file.empty()) {
+    std::error_code error;
+    if (fs::exists(choice.file, error)) return {choice.file, {}};
+    return {choice.file, "Looked for " + Printable(choice.file)};
+  }
+  // Where to look, and how the folder reads in the message.
+  std::vector<std::pair<fs::path, std::string>> places = {{kModuleName, "the current directory"}};
+  if (!choice.programPath.empty()) {
+    const fs::path folder = fs::path(choice.programPath).parent_path();
+    const fs::path data = (folder / ".." / "share" / "voranthe").lexically_normal();
+    places.push_back({folder / kModuleName, Printable(folder.string())});
+    places.push_back({data / kModuleName, Printable(data.string())});
+  }
+  std::string lookedIn = std::string("Looked for ") + kModuleName + " in ";
+  for (size_t i = 0; i < places.size(); ++i) {
+    std::error_code error;
+    if (fs::exists(places[i].first, error)) return {places[i].first.string(), {}};
+    if (i > 0) lookedIn += i + 1 == places.size() ? " and " : ", ";
+    lookedIn += places[i].second;
+  }
+  return {kModuleName, lookedIn};
+}
+
+std::string ProgramPath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+int RunVoranthe(Pc& pc, const ModuleChoice& module) {
   PcScope scope(pc);
   int code = 0;
   try {
-    StartUp();
-    RunScene("IntroCaptions", IntroCaptions);
-    RunTimeline();
-    Ending();
+    try {
+      StartUp(module);
+      RunScene("IntroCaptions", IntroCaptions);
+      RunTimeline();
+      Ending();
+    } catch (const std::bad_alloc&) {
+      // The machine itself had no memory to give: the program ends as when its heap runs out.
+      RunTimeError(203);
+    }
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
@@ -96,14 +140,14 @@ std::string FinalScreenText(const Pc& pc, bool colour) {
   static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const Vga& vga = pc.vga;
   auto cell = [&](int row, int col, int plane) {
-    return vga.planes[plane][uint16_t((vga.StartAddress() + row * 80 + col) << 1)];
+    return vga.planes[plane][uint16_t((vga.StartAddress() + row * kTextColumns + col) << 1)];
   };
   int lastRow = -1;
-  for (int row = 0; row < 25; ++row)
-    for (int col = 0; col < 80; ++col)
+  for (int row = 0; row < kTextRows; ++row)
+    for (int col = 0; col < kTextColumns; ++col)
       if (cell(row, col, 0) != ' ' && cell(row, col, 0) != 0) lastRow = row;
   for (int row = 0; row <= lastRow; ++row) {
-    int end = 80;
+    int end = kTextColumns;
     while (end > 0 && (cell(row, end - 1, 0) == ' ' || cell(row, end - 1, 0) == 0)) --end;
     int attr = -1;
     for (int col = 0; col < end; ++col) {

@@ -2,7 +2,7 @@
 #include "driver/timeline.h"
 
 #include "runtime/gfxkit.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "scenes/scenes.h"
 
 namespace {

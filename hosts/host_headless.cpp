@@ -4,11 +4,11 @@
 #include <climits>
 
 #include "machine/cp437.h"
-#include "machine/pc.h"
+#include "machine/machine.h"
 
 namespace {
 
-// Milliseconds between two scripted key presses.
+// Time between two scripted key presses: 250 ms.
 constexpr int64_t kKeyIntervalNs = 250 * 1000000LL;
 
 // Reads \xNN at text[i]; returns the value or -1.
@@ -84,8 +84,13 @@ void HeadlessHost::SleepUntil(int64_t ns) {
 
 int64_t HeadlessHost::NextInputNs() { return next_ < keys_.size() ? keys_[next_].atNs : INT64_MAX; }
 
-void HeadlessHost::PollInput(Pc& pc) {
-  while (next_ < keys_.size() && keys_[next_].atNs <= now_) pc.keyboard.Push(keys_[next_++].key);
+void HeadlessHost::PollInput(Machine& machine) {
+  while (next_ < keys_.size() && keys_[next_].atNs <= now_) machine.keyboard.Push(keys_[next_++].key);
+}
+
+void HeadlessHost::KeysRanOut() {
+  if (onKeysRanOut) onKeysRanOut();
+  throw ProgramExit{2};
 }
 
 bool HeadlessHost::OpenAudio(const AudioFormat& format, AudioSource* source) {

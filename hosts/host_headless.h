@@ -27,6 +27,8 @@ class HeadlessHost : public Host {
   void SetAudioDevice(bool present) { audioDevice_ = present; }
   // Called for every displayed frame (and the exit frame).
   std::function<void(const DisplayFrame&)> onFrame;
+  // Called when the program waits for a key and the script has none left, before it ends.
+  std::function<void()> onKeysRanOut;
   // Called when a named procedure starts or ends.
   std::function<void(std::string_view, int64_t, bool)> onScene;
 
@@ -38,8 +40,11 @@ class HeadlessHost : public Host {
   int64_t NowNs() override { return now_; }
   void SleepUntil(int64_t ns) override;
   int64_t NextInputNs() override;
-  void PollInput(Pc& pc) override;
+  void PollInput(Machine& machine) override;
   bool InputExhausted() override { return next_ >= keys_.size(); }
+  // The script has run out while the program waits for a key: tells onKeysRanOut, then ends the
+  // program with exit code 2.
+  void KeysRanOut() override;
   void FrameDisplayed(const DisplayFrame& frame) override {
     if (onFrame) onFrame(frame);
   }

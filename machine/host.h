@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-class Pc;
+class Machine;
 
 // One picture as the display took it at the start of a vertical retrace.
 struct DisplayFrame {
@@ -53,10 +53,14 @@ class Host {
   virtual void SleepUntil(int64_t ns) = 0;
   // The next time (ns) at which the host will have input, or INT64_MAX for none known.
   virtual int64_t NextInputNs() = 0;
-  // Delivers pending key presses to the PC; throws ProgramExit when the user ended the program.
-  virtual void PollInput(Pc& pc) = 0;
+  // Delivers pending key presses to the machine; throws ProgramExit when the user ended the program.
+  virtual void PollInput(Machine& machine) = 0;
   // True when no further key will ever arrive (a script that has run out).
   virtual bool InputExhausted() { return false; }
+  // Called when the program waits for a key while InputExhausted() is true: the host decides how
+  // the program goes on (it may end it by throwing ProgramExit); when it returns, the machine
+  // waits on, frame by frame.
+  virtual void KeysRanOut() {}
   // Called when a named procedure starts and ends (for the timeline).
   virtual void SceneStarted(std::string_view /*name*/, int64_t /*ns*/) {}
   virtual void SceneEnded(std::string_view /*name*/, int64_t /*ns*/) {}
@@ -70,7 +74,8 @@ class Host {
   virtual bool OpenAudio(const AudioFormat& format, AudioSource* source) = 0;
   // Stops pulling; after it returns, source is not called again.
   virtual void CloseAudio() = 0;
-  // Runs f with the audio output's pulling held off (the foreground's critical section).
+  // Between LockAudio and UnlockAudio the audio output does not pull (the foreground's critical
+  // section).
   virtual void LockAudio() {}
   virtual void UnlockAudio() {}
 };

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "machine/types.h"
+
 namespace {
 
 // Each 8-pixel row of a glyph as eight bytes, 0xFF where the bit is set, leftmost first.
@@ -19,26 +21,26 @@ constexpr BitsToBytes kBitsToBytes;
 
 // The CRT controller's address counter turned into a plane offset by its addressing mode.
 inline uint16_t PlaneOffset(const Vga& vga, uint32_t counter) {
-  if (vga.crtc[0x14] & 0x40) return uint16_t(counter << 2);  // doubleword addressing
-  if (vga.crtc[0x17] & 0x40) return uint16_t(counter);       // byte addressing
-  return uint16_t(counter << 1);                              // word addressing
+  if (vga.crtc.DoublewordAddressing()) return uint16_t(counter << 2);
+  if (vga.crtc.ByteAddressing()) return uint16_t(counter);
+  return uint16_t(counter << 1);  // word addressing
 }
 
 // Scan lines that one row of the address counter lasts.
 inline int LinesPerRow(const Vga& vga) {
-  int lines = (vga.crtc[0x09] & 0x1F) + 1;
-  if (vga.crtc[0x09] & 0x80) lines *= 2;  // double scan
-  return lines;
+  const int lines = vga.crtc.CharacterRowLines();
+  return vga.crtc.DoubleScan() ? lines * 2 : lines;
 }
 
 void ScanOutGraphics(const Vga& vga, uint16_t start, uint8_t* out) {
   const int linesPerRow = LinesPerRow(vga);
-  const uint32_t pitch = uint32_t(vga.crtc[0x13]) * 2;
+  const uint32_t pitch = vga.crtc.RowPitch();
   int line = 0;
   for (uint32_t row = 0; line < kRasterLines; ++row) {
     uint8_t* first = out + line * kGraphicsRasterWidth;
     const uint32_t counter = start + row * pitch;
-    for (int c = 0; c < 80; ++c) {
+    // Each address holds four pixels side by side, one in each plane.
+    for (int c = 0; c < kScreenWidth / 4; ++c) {
       const uint16_t offset = PlaneOffset(vga, counter + c);
       first[c * 4 + 0] = vga.planes[0][offset];
       first[c * 4 + 1] = vga.planes[1][offset];
@@ -53,26 +55,22 @@ void ScanOutGraphics(const Vga& vga, uint16_t start, uint8_t* out) {
 
 void ScanOutText(const Vga& vga, uint16_t start, uint64_t frameNumber, const uint8_t* font,
                  uint8_t* out) {
-  const int cellLines = (vga.crtc[0x09] & 0x1F) + 1;
-  const uint32_t pitch = uint32_t(vga.crtc[0x13]) * 2;
-  const bool blinkEnabled = (vga.attr[0x10] & 0x08) != 0;
-  const bool lineGraphics = (vga.attr[0x10] & 0x04) != 0;
+  const int cellLines = vga.crtc.CharacterRowLines();
+  const uint32_t pitch = vga.crtc.RowPitch();
+  const bool blinkEnabled = vga.attr.BlinkEnabled();
+  const bool lineGraphics = vga.attr.LineGraphics();
   // The cursor blinks every 8 frames, blinking characters every 16.
   const bool cursorOn = (frameNumber / 8) % 2 == 0;
   const bool blinkOn = (frameNumber / 16) % 2 == 0;
-  const uint8_t cursorStart = vga.crtc[0x0A];
-  const uint8_t cursorEnd = vga.crtc[0x0B] & 0x1F;
-  const bool cursorShown = (cursorStart & 0x20) == 0;
+  const int cursorFirst = vga.crtc.CursorFirstLine();
+  const int cursorLast = vga.crtc.CursorLastLine();
+  const bool cursorShown = !vga.crtc.CursorOff();
   const uint16_t cursorAt = vga.CursorLocation();
-  auto dacIndex = [&](int colour) -> uint8_t {
-    uint8_t pal = vga.attr[colour & 15] & 0x3F;
-    return uint8_t(((vga.attr[0x14] & 0x0C) << 4) | pal);
-  };
   for (int line = 0; line < kRasterLines; ++line) {
     const int row = line / cellLines;
     const int cellLine = line % cellLines;
     uint8_t* dst = out + line * kTextRasterWidth;
-    for (int col = 0; col < 80; ++col) {
+    for (int col = 0; col < kTextColumns; ++col) {
       const uint32_t counter = start + row * pitch + col;
       const uint16_t offset = PlaneOffset(vga, counter);
       const uint8_t ch = vga.planes[0][offset];
@@ -84,12 +82,12 @@ void ScanOutText(const Vga& vga, uint16_t start, uint64_t frameNumber, const uin
       // The ninth column repeats the eighth for the line-drawing characters C0h..DFh.
       bool ninth = lineGraphics && ch >= 0xC0 && ch <= 0xDF && (bits & 1);
       if (cursorShown && cursorOn && uint16_t(counter) == cursorAt &&
-          cellLine >= (cursorStart & 0x1F) && cellLine <= cursorEnd) {
+          cellLine >= cursorFirst && cellLine <= cursorLast) {
         bits = 0xFF;
         ninth = true;
       }
-      const uint8_t fgIndex = dacIndex(fg);
-      const uint8_t bgIndex = dacIndex(bg);
+      const uint8_t fgIndex = vga.attr.TextDacIndex(fg);
+      const uint8_t bgIndex = vga.attr.TextDacIndex(bg);
       const uint64_t ink = kBitsToBytes[bits];
       const uint64_t pixels = (ink & (fgIndex * 0x0101010101010101ull)) |
                               (~ink & (bgIndex * 0x0101010101010101ull));

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/types.h"
 #include "machine/vga.h"
 
-constexpr int kRasterLines = 400;
-constexpr int kGraphicsRasterWidth = 320;
-constexpr int kTextRasterWidth = 720;
+// The raster: 400 lines, 320 pixels wide in the 256-colour modes (each screen row shown on two
+// lines), 720 in text mode (80 cells of 9 pixels).
+constexpr int kRasterLines = kScreenHeight * 2;
+constexpr int kGraphicsRasterWidth = kScreenWidth;
+constexpr int kTextRasterWidth = kTextColumns * 9;
 
 // Renders one frame into raster (resized to width x 400 DAC indices) as the adapter shows
 // it with the given start address; frameNumber drives the text mode's cursor and blink.

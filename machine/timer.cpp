@@ -1,7 +1,7 @@
 // The PC timer: the 18.2 Hz tick counter, the millisecond delay and halting until a tick.
 #include "machine/timer.h"
 
-#include "machine/pc.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -22,16 +22,14 @@ int64_t TickStartNs(int64_t ticks) {
 
 }  // namespace
 
-uint16_t TickCount() { return uint16_t(TicksAt(CurrentPc().Now())); }
+uint16_t TickCount() { return uint16_t(TicksAt(CurrentMachine().Now())); }
 
 void Delay(uint32_t ms) {
-  Pc& pc = CurrentPc();
-  pc.WaitUntil(pc.Now() + int64_t(ms) * 1000000);
+  Machine& machine = CurrentMachine();
+  machine.WaitUntil(machine.Now() + int64_t(ms) * 1000000);
 }
 
 void HaltUntilInterrupt() {
-  Pc& pc = CurrentPc();
-  pc.WaitUntil(TickStartNs(TicksAt(pc.Now()) + 1));
+  Machine& machine = CurrentMachine();
+  machine.WaitUntil(TickStartNs(TicksAt(machine.Now()) + 1));
 }
-
-int64_t MillisecondsSinceStart() { return CurrentPc().Now() / 1000000; }

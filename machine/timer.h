@@ -9,5 +9,3 @@ uint16_t TickCount();
 void Delay(uint32_t ms);
 // Halts the processor until the next timer interrupt (the next change of TickCount).
 void HaltUntilInterrupt();
-// Milliseconds since the program started, for the program's own bookkeeping.
-int64_t MillisecondsSinceStart();

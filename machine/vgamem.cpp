@@ -1,20 +1,20 @@
 // The CPU's access to video memory at A000h, through the sequencer's mapping.
 #include "machine/vgamem.h"
 
-#include "machine/pc.h"
+#include "machine/machine.h"
 
 void PokeVideo(uint16_t offset, uint8_t value) {
-  Pc& pc = CurrentPc();
-  pc.statusPolls = 0;
-  pc.vga.Write(offset, value);
+  Machine& machine = CurrentMachine();
+  machine.statusPolls = 0;
+  machine.vga.Write(offset, value);
 }
 
-uint8_t PeekVideo(uint16_t offset) { return CurrentPc().vga.Read(offset); }
+uint8_t PeekVideo(uint16_t offset) { return CurrentMachine().vga.Read(offset); }
 
 void PokeVideoBlock(uint16_t offset, const uint8_t* source, size_t count) {
-  Pc& pc = CurrentPc();
-  pc.statusPolls = 0;
-  Vga& vga = pc.vga;
+  Machine& machine = CurrentMachine();
+  machine.statusPolls = 0;
+  Vga& vga = machine.vga;
   vga.rasterDirty = true;
   if (vga.Chain4()) {
     for (size_t i = 0; i < count; ++i) {
@@ -27,10 +27,10 @@ void PokeVideoBlock(uint16_t offset, const uint8_t* source, size_t count) {
 }
 
 void FillVideoWords(uint16_t offset, uint16_t value, size_t count) {
-  Pc& pc = CurrentPc();
-  pc.statusPolls = 0;
+  Machine& machine = CurrentMachine();
+  machine.statusPolls = 0;
   for (size_t i = 0; i < count; ++i) {
-    pc.vga.Write(uint16_t(offset + 2 * i), uint8_t(value));
-    pc.vga.Write(uint16_t(offset + 2 * i + 1), uint8_t(value >> 8));
+    machine.vga.Write(uint16_t(offset + 2 * i), uint8_t(value));
+    machine.vga.Write(uint16_t(offset + 2 * i + 1), uint8_t(value >> 8));
   }
 }

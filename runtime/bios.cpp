@@ -4,7 +4,8 @@
 #include <array>
 
 #include "machine/fonts.h"
-#include "machine/pc.h"
+#include "machine/types.h"
+#include "runtime/pc.h"
 
 namespace {
 
@@ -64,45 +65,45 @@ constexpr std::array<uint8_t, 16> kTextAttrPalette = {0x00, 0x01, 0x02, 0x03, 0x
                                                       0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 void SetMode13(Vga& vga) {
-  vga.seq[2] = 0x0F;   // all planes
-  vga.seq[4] = 0x0E;   // chain-4, odd/even off, extended memory
-  vga.gc[4] = 0x00;
-  vga.gc[5] = 0x40;    // 256-colour shift mode
-  vga.gc[6] = 0x05;    // graphics at A000h
-  vga.crtc[0x09] = 0x41;
-  vga.crtc[0x0A] = 0x20;
-  vga.crtc[0x0B] = 0x00;
-  vga.crtc[0x13] = 0x28;
-  vga.crtc[0x14] = 0x40;  // doubleword addressing
-  vga.crtc[0x17] = 0xA3;
-  for (int i = 0; i < 16; ++i) vga.attr[i] = uint8_t(i);
-  vga.attr[0x10] = 0x41;  // graphics, 8-bit colour
-  vga.attr[0x14] = 0x00;
+  vga.seq.mapMask = 0x0F;     // all planes
+  vga.seq.memoryMode = 0x0E;  // chain-4, odd/even off, extended memory
+  vga.gc.readMapSelect = 0x00;
+  vga.gc.graphicsMode = 0x40;   // 256-colour shift mode
+  vga.gc.miscellaneous = 0x05;  // graphics at A000h
+  vga.crtc.maxScanLine = 0x41;  // double scan: each row on two lines
+  vga.crtc.cursorStart = 0x20;  // no cursor
+  vga.crtc.cursorEnd = 0x00;
+  vga.crtc.offset = 0x28;
+  vga.crtc.underlineLocation = 0x40;  // doubleword addressing
+  vga.crtc.modeControl = 0xA3;
+  for (int i = 0; i < 16; ++i) vga.attr.palette[i] = uint8_t(i);
+  vga.attr.modeControl = 0x41;  // graphics, 8-bit colour
+  vga.attr.colourSelect = 0x00;
   for (auto& plane : vga.planes) plane.fill(0);
-  vga.dac = kMode13Palette;
+  vga.dac.entries = kMode13Palette;
 }
 
 void SetMode3(Vga& vga) {
-  vga.seq[2] = 0x03;   // planes 0 and 1: characters and attributes
-  vga.seq[4] = 0x02;   // odd/even, extended memory
-  vga.gc[4] = 0x00;
-  vga.gc[5] = 0x10;
-  vga.gc[6] = 0x0E;    // text at B800h
-  vga.crtc[0x09] = 0x4F;  // 16 lines per character row
-  vga.crtc[0x0A] = 0x0D;  // underline cursor
-  vga.crtc[0x0B] = 0x0E;
-  vga.crtc[0x13] = 0x28;
-  vga.crtc[0x14] = 0x1F;
-  vga.crtc[0x17] = 0xA3;  // word addressing
-  for (int i = 0; i < 16; ++i) vga.attr[i] = kTextAttrPalette[i];
-  vga.attr[0x10] = 0x0C;  // text, line graphics, blink
-  vga.attr[0x14] = 0x00;
+  vga.seq.mapMask = 0x03;     // planes 0 and 1: characters and attributes
+  vga.seq.memoryMode = 0x02;  // odd/even, extended memory
+  vga.gc.readMapSelect = 0x00;
+  vga.gc.graphicsMode = 0x10;   // odd/even
+  vga.gc.miscellaneous = 0x0E;  // text at B800h
+  vga.crtc.maxScanLine = 0x4F;  // 16 lines per character row
+  vga.crtc.cursorStart = 0x0D;  // underline cursor
+  vga.crtc.cursorEnd = 0x0E;
+  vga.crtc.offset = 0x28;
+  vga.crtc.underlineLocation = 0x1F;
+  vga.crtc.modeControl = 0xA3;  // word addressing
+  vga.attr.palette = kTextAttrPalette;
+  vga.attr.modeControl = 0x0C;  // text, line graphics, blink
+  vga.attr.colourSelect = 0x00;
   for (auto& plane : vga.planes) plane.fill(0);
-  for (int i = 0; i < 80 * 25; ++i) {
+  for (int i = 0; i < kTextCells; ++i) {
     vga.planes[0][i * 2] = ' ';
     vga.planes[1][i * 2] = 0x07;
   }
-  vga.dac = kTextPalette;
+  vga.dac.entries = kTextPalette;
 }
 
 }  // namespace
@@ -117,12 +118,12 @@ void BiosSetVideoMode(uint8_t mode) {
     SetMode3(vga);
     mode = 3;
   }
-  vga.crtc[0x0C] = 0;
-  vga.crtc[0x0D] = 0;
-  vga.crtc[0x0E] = 0;
-  vga.crtc[0x0F] = 0;
-  vga.dacWritePos = 0;
-  vga.dacReadPos = 0;
+  vga.crtc.startAddressHigh = 0;
+  vga.crtc.startAddressLow = 0;
+  vga.crtc.cursorLocationHigh = 0;
+  vga.crtc.cursorLocationLow = 0;
+  vga.dac.writePos = 0;
+  vga.dac.readPos = 0;
   vga.rasterDirty = true;
   pc.biosVideoMode = mode;
   pc.console.cursorX = 0;
@@ -133,16 +134,16 @@ uint8_t BiosVideoMode() { return CurrentPc().biosVideoMode; }
 
 void BiosSetCursorShape(uint8_t start, uint8_t end) {
   Vga& vga = CurrentPc().vga;
-  vga.crtc[0x0A] = start & 0x3F;
-  vga.crtc[0x0B] = end & 0x1F;
+  vga.crtc.cursorStart = start & 0x3F;
+  vga.crtc.cursorEnd = end & 0x1F;
   vga.rasterDirty = true;
 }
 
 void BiosSetCursorPosition(uint8_t row, uint8_t column) {
   Pc& pc = CurrentPc();
-  const uint16_t at = uint16_t(row * 80 + column);
-  pc.vga.crtc[0x0E] = uint8_t(at >> 8);
-  pc.vga.crtc[0x0F] = uint8_t(at);
+  const uint16_t at = uint16_t(row * kTextColumns + column);
+  pc.vga.crtc.cursorLocationHigh = uint8_t(at >> 8);
+  pc.vga.crtc.cursorLocationLow = uint8_t(at);
   pc.vga.rasterDirty = true;
 }
 

@@ -1,20 +1,29 @@
 // The text console: writing into the text screen's memory within a window, and reading keys.
 #include "runtime/console.h"
 
+#include "machine/types.h"
 #include "runtime/bios.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace {
 
 ConsoleState& Con() { return CurrentPc().console; }
 
-// The cell at screen column x, row y (0-based) in the text mode's planes.
+// Offset in the text mode's planes of the cell at screen column x, row y (0-based): the
+// character in plane 0, its attribute in plane 1.
+int CellOffset(int x, int y) { return (y * kTextColumns + x) * 2; }
+
 void PutCell(int x, int y, uint8_t ch, uint8_t attr) {
   Vga& vga = CurrentPc().vga;
-  const int offset = (y * 80 + x) * 2;
+  const int offset = CellOffset(x, y);
   vga.planes[0][offset] = ch;
   vga.planes[1][offset] = attr;
   vga.rasterDirty = true;
+}
+
+// The window as the whole screen.
+void WholeScreenWindow(ConsoleState& c) {
+  c.left = 0, c.top = 0, c.right = kTextColumns - 1, c.bottom = kTextRows - 1;
 }
 
 void SyncCursor() {
@@ -28,7 +37,7 @@ void ScrollUp() {
   Vga& vga = CurrentPc().vga;
   for (int y = c.top; y < c.bottom; ++y)
     for (int x = c.left; x <= c.right; ++x) {
-      const int to = (y * 80 + x) * 2, from = ((y + 1) * 80 + x) * 2;
+      const int to = CellOffset(x, y), from = CellOffset(x, y + 1);
       vga.planes[0][to] = vga.planes[0][from];
       vga.planes[1][to] = vga.planes[1][from];
     }
@@ -67,8 +76,16 @@ void Emit(uint8_t ch) {
 
 }  // namespace
 
+void ConsoleInit() {
+  if (BiosVideoMode() != 7 && BiosVideoMode() > 3) BiosSetVideoMode(3);
+  ConsoleState& c = Con();
+  c.normAttr = CurrentPc().vga.planes[1][CellOffset(c.cursorX, c.cursorY)] & 0x7F;
+  c.textAttr = c.normAttr;
+  WholeScreenWindow(c);
+}
+
 void Window(int x1, int y1, int x2, int y2) {
-  if (x1 < 1 || y1 < 1 || x2 > 80 || y2 > 25 || x1 > x2 || y1 > y2) return;
+  if (x1 < 1 || y1 < 1 || x2 > kTextColumns || y2 > kTextRows || x1 > x2 || y1 > y2) return;
   ConsoleState& c = Con();
   c.left = x1 - 1, c.top = y1 - 1, c.right = x2 - 1, c.bottom = y2 - 1;
   c.cursorX = c.left, c.cursorY = c.top;
@@ -99,6 +116,7 @@ void TextBackground(uint8_t colour) {
 
 uint8_t TextAttr() { return Con().textAttr; }
 void SetTextAttr(uint8_t attr) { Con().textAttr = attr; }
+void NormVideo() { Con().textAttr = Con().normAttr; }
 
 void ClrScr() {
   ConsoleState& c = Con();
@@ -109,9 +127,9 @@ void ClrScr() {
     // In a graphics mode the BIOS scroll blanks the window's character cells with the
     // attribute as the colour: 8x8 cells of the 320x200 screen.
     Vga& vga = CurrentPc().vga;
-    for (int y = c.top * 8; y < (c.bottom + 1) * 8 && y < 200; ++y)
-      for (int x = c.left * 8; x < (c.right + 1) * 8 && x < 320; ++x) {
-        const uint16_t at = uint16_t(y * 320 + x);
+    for (int y = c.top * 8; y < (c.bottom + 1) * 8 && y < kScreenHeight; ++y)
+      for (int x = c.left * 8; x < (c.right + 1) * 8 && x < kScreenWidth; ++x) {
+        const uint16_t at = uint16_t(y * kScreenWidth + x);
         vga.planes[at & 3][at & 0xFFFC] = c.textAttr;
       }
     vga.rasterDirty = true;
@@ -141,7 +159,7 @@ void TextMode3() {
   Pc& pc = CurrentPc();
   BiosSetVideoMode(3);
   ConsoleState& c = pc.console;
-  c.left = 0, c.top = 0, c.right = 79, c.bottom = 24;
+  WholeScreenWindow(c);
   c.textAttr = c.normAttr;
   c.cursorX = 0, c.cursorY = 0;
   SyncCursor();

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+// Start-up of the console: sets text mode 3 unless a text mode (0..3, or 7) is already set, takes
+// the attribute under the cursor, without its blink bit, as the normal attribute and makes it the
+// current one, and sets the window to the whole screen.
+void ConsoleInit();
+
 // Sets the window to columns x1..x2, rows y1..y2 of the screen and puts the cursor at its top left.
 void Window(int x1, int y1, int x2, int y2);
 // Moves the cursor to column x, row y of the window.
@@ -19,6 +24,8 @@ void TextBackground(uint8_t colour);
 // The current text attribute (background in the high nibble), and setting it whole.
 uint8_t TextAttr();
 void SetTextAttr(uint8_t attr);
+// Sets the current attribute back to the normal attribute found at start-up.
+void NormVideo();
 // Clears the window with spaces in the current attribute and puts the cursor at its top left.
 void ClrScr();
 // Writes code-page-437 text at the cursor, wrapping at the window's right edge and

@@ -6,7 +6,7 @@
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "machine/ports.h"
 #include "machine/timer.h"
 #include "machine/vgamem.h"
@@ -72,15 +72,16 @@ uint16_t LoadPcxImage(const uint8_t* data, uint32_t size, Palette& palette) {
   if (data == nullptr || size < kPcxHeader + kPcxPalette) return kPcxTooShort;
   const uint8_t* h = data;
   if (h[0] != 10 || h[2] != 1 || h[3] != 8 || Le16(h + 4) != 0 || Le16(h + 6) != 0 ||
-      Le16(h + 8) != 319 || Le16(h + 10) != 199 || h[65] != 1 || Le16(h + 66) < 320)
+      Le16(h + 8) != kScreenWidth - 1 || Le16(h + 10) != kScreenHeight - 1 || h[65] != 1 ||
+      Le16(h + 66) < kScreenWidth)
     return kPcxBadHeader;
   if (data[size - kPcxPalette] != 12) return kPcxNoPalette;
   const size_t bytesPerLine = Le16(h + 66);
   uint8_t* page = Gfx().hiddenPage;
   const uint8_t* in = data + kPcxHeader;
   const uint8_t* end = data + size - kPcxPalette;
-  // Rows are bytesPerLine long; only their first 320 bytes are picture.
-  const size_t total = bytesPerLine * 200;
+  // Rows are bytesPerLine long; only their first kScreenWidth bytes are picture.
+  const size_t total = bytesPerLine * kScreenHeight;
   size_t pos = 0;
   while (pos < total) {
     if (in >= end) return kPcxTruncated;
@@ -94,7 +95,7 @@ uint16_t LoadPcxImage(const uint8_t* data, uint32_t size, Palette& palette) {
     if (pos + count > total) return kPcxOverrun;
     for (size_t i = 0; i < count; ++i, ++pos) {
       const size_t x = pos % bytesPerLine;
-      if (x < 320) page[(pos / bytesPerLine) * 320 + x] = byte;
+      if (x < kScreenWidth) page[(pos / bytesPerLine) * kScreenWidth + x] = byte;
     }
   }
   const uint8_t* pal = data + size - 768;
@@ -134,7 +135,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
     uint8_t* row = buffer + 6 + r * width;
     for (int c = 0; c < width; ++c) {
       const int x = x1 + c;
-      row[c] = (x >= 0 && x < 320 && y >= 0 && y < 200) ? page[y * 320 + x] : 0;
+      row[c] = (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) ? page[y * kScreenWidth + x] : 0;
     }
   }
 }
@@ -142,13 +143,13 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
 void PutImage(int16_t x, int16_t y, const uint8_t* buffer, int /*mode*/) {
   const int width = Le16(buffer), height = Le16(buffer + 2);
   const int skip = x < 0 ? -x : 0;
-  const int columns = (x + width > 320 ? 320 - x : width) - skip;
+  const int columns = (x + width > kScreenWidth ? kScreenWidth - x : width) - skip;
   if (columns <= 0) return;
   for (int r = 0; r < height; ++r) {
     const int sy = y + r;
     if (sy < 0) continue;   // above the top edge: not shown
-    if (sy >= 200) break;   // clipped at the bottom edge
-    PokeVideoBlock(uint16_t(sy * 320 + x + skip), buffer + 6 + r * width + skip, size_t(columns));
+    if (sy >= kScreenHeight) break;   // clipped at the bottom edge
+    PokeVideoBlock(uint16_t(sy * kScreenWidth + x + skip), buffer + 6 + r * width + skip, size_t(columns));
   }
 }
 
@@ -159,14 +160,14 @@ void ClearScreen() {
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const uint8_t colour = Gfx().drawColour;
-  for (int y = y1 < 0 ? 0 : y1; y <= y2 && y < 200; ++y)
-    for (int x = x1 < 0 ? 0 : x1; x <= x2 && x < 320; ++x) PokeVideo(uint16_t(y * 320 + x), colour);
+  for (int y = y1 < 0 ? 0 : y1; y <= y2 && y < kScreenHeight; ++y)
+    for (int x = x1 < 0 ? 0 : x1; x <= x2 && x < kScreenWidth; ++x)
+      PokeVideo(uint16_t(y * kScreenWidth + x), colour);
 }
 
-void PutPixel(int16_t x, int16_t y) { PokeVideo(uint16_t(y * 320 + x), Gfx().drawColour); }
+void PutPixel(int16_t x, int16_t y) { PokeVideo(uint16_t(y * kScreenWidth + x), Gfx().drawColour); }
 
 void SetDrawColour(uint8_t colour) { Gfx().drawColour = colour; }
-uint8_t DrawColour() { return Gfx().drawColour; }
 
 void FadeToPalette(const Palette& palette, int first, int last, int ticks) {
   if (ticks <= 0) ticks = 1;

@@ -20,23 +20,25 @@ const char* KitErrorText(uint16_t code);
 uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Copies a rectangle of the hidden page into buffer: width, height (16-bit LE), 2 bytes unwritten, rows.
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer);
-// Draws an image buffer onto the screen at (x, y); mode 0 is an opaque copy. Clipped at
-// the right and bottom edges; rows above the top edge are not shown.
+// Copies an image buffer opaquely onto the screen with its top-left corner at (x, y), clipped
+// at the screen's edges (rows above the top edge are not shown). mode is kept as the original
+// call passes it: the demo passes only 0, the opaque copy, and no other mode is drawn.
 void PutImage(int16_t x, int16_t y, const uint8_t* buffer, int mode);
-// Sets all 64000 pixels of the screen to colour 0.
+// Sets every pixel of the screen (kScreenBytes) to colour 0.
 void ClearScreen();
 // Fills the rectangle, corners inclusive, with the drawing colour.
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Sets pixel (x, y) to the drawing colour. No clipping.
 void PutPixel(int16_t x, int16_t y);
-// The kit's drawing colour (15 at program start).
+// Sets the kit's drawing colour (15 at program start), which FillBox and PutPixel draw with.
 void SetDrawColour(uint8_t colour);
-uint8_t DrawColour();
 // Fades DAC entries first..last to palette in ticks + 1 steps (0 ticks count as 1).
 void FadeToPalette(const Palette& palette, int first, int last, int ticks);
 // Fades all 256 entries to (r, g, b).
 void FadeToColour(uint8_t r, uint8_t g, uint8_t b, int ticks);
-// The kit's hidden page (64000 bytes, the screen's layout), for tests.
+// The kit's hidden page (kScreenBytes, the screen's layout), for tests.
 const uint8_t* HiddenPage();
-// Start-up: hooks the timer, detects the adapter, allocates and zeroes the hidden page.
+// Start-up: allocates and zeroes the hidden page, sets the drawing colour to 15 and forgets any
+// remembered mode. The kit needs no timer hook of its own: the PC's clock keeps TickCount, and
+// the adapter is always a VGA.
 void GraphicsKitInit();

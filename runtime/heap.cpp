@@ -7,7 +7,7 @@
 
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace {
 
@@ -18,8 +18,10 @@ size_t Granular(size_t size) { return (size + 7) & ~size_t(7); }
 
 void* TryGetMem(size_t size) {
   Pc& pc = CurrentPc();
+  const size_t left = pc.heap.capacity - pc.heap.used;
+  // Compared before the rounding, which would wrap for the largest sizes.
+  if (size > left || Granular(size) > left) return nullptr;
   const size_t need = Granular(size);
-  if (need > pc.heap.capacity - pc.heap.used) return nullptr;
   void* block = std::malloc(need ? need : 1);
   if (!block) return nullptr;
   pc.heap.used += need;
@@ -34,12 +36,11 @@ void* GetMem(size_t size) {
   return block;
 }
 
-void FreeMem(void* block, size_t size) {
+void FreeMem(void* block, size_t /*size*/) {
   if (!block) return;
   Pc& pc = CurrentPc();
   const auto it = pc.heap.blocks.find(block);
   if (it == pc.heap.blocks.end()) return;  // not a block of this heap: nothing to release
-  (void)size;
   pc.heap.used -= it->second;
   pc.heap.blocks.erase(it);
   std::free(block);

@@ -1,7 +1,7 @@
 // The run-time library's random numbers: a 32-bit linear congruential generator.
 #include "runtime/random.h"
 
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 void Randomize() {
   Pc& pc = CurrentPc();

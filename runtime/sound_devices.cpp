@@ -2,7 +2,7 @@
 // detection, start-up, channels and closing.
 #include <algorithm>
 
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/sound_internal.h"
 
 namespace {
@@ -11,8 +11,6 @@ namespace {
 constexpr int kMinCardRate = 4000;
 // The Gravis Ultrasound mixes in its own hardware, always at this rate in stereo.
 constexpr int kGravisRate = 44100;
-// Most channels a device opens.
-constexpr uint16_t kMaxChannels = 32;
 
 // Highest rate each mixing card plays at (Hz).
 int MaxCardRate(SoundHardware hardware) {
@@ -90,7 +88,7 @@ uint16_t DeviceOpenChannels(SoundDevice& device, uint16_t channels) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "DeviceOpenChannels", device.name)) return fault;
   if (kit.activeDevice != &device) return errHardwareFailure;
-  if (channels == 0 || channels > kMaxChannels) return errInvalidChannel;
+  if (channels == 0 || channels > kMaxKitChannels) return errInvalidChannel;
   KitAudioLock lock(kit);
   kit.channelsOpen = channels;
   return errOK;

@@ -1,4 +1,4 @@
-// The module file as DOS opens and reads it: an existing file (not a directory), read-only.
+// The module file as DOS opens and reads it: an existing ordinary file, read-only.
 #include "runtime/sound_file.h"
 
 #include <fcntl.h>
@@ -13,10 +13,11 @@ ModuleFile::~ModuleFile() { Close(); }
 bool ModuleFile::Open(std::string_view name) {
   Close();
   const std::string path(name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: opening a FIFO would otherwise block until something writes to it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat info {};
-  // DOS opens no directories; only ordinary files are modules.
+  // DOS opens no directories or devices; only ordinary files are modules.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return false;

@@ -1,4 +1,4 @@
-// The module file as DOS opens and reads it: an existing file (not a directory), read-only.
+// The module file as DOS opens and reads it: an existing ordinary file, read-only.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,9 @@ class ModuleFile {
   ModuleFile(const ModuleFile&) = delete;
   ModuleFile& operator=(const ModuleFile&) = delete;
 
-  // Opens the named file, relative to the current directory, for reading only. False
-  // when it does not exist, is a directory or is refused.
+  // Opens the named file, relative to the current directory, for reading only. False when it
+  // does not exist, is refused, or is no ordinary file (a directory, a FIFO, a device): the
+  // open never waits, not even for a FIFO's writer.
   bool Open(std::string_view name);
   // Reads up to size bytes; the number read (fewer at the end of the file), or -1 when
   // reading fails.

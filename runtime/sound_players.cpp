@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/sound_file.h"
 #include "runtime/sound_internal.h"
 
@@ -80,42 +82,48 @@ uint16_t PlayerClose(const ModulePlayer& player) {
 
 // Reads the whole file (opened again by the kit) and has libopenmpt load it; the module
 // repeats from the range's first position, so the song's own end is where the player turns.
+// A file larger than the kit holds is refused before anything is allocated for it.
 uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device,
                     KitModule*& module) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerLoad", player.name)) return fault;
-  ModuleFile file;
-  if (!file.Open(fileName)) return errFileOpen;
-  const long size = file.Size();
-  if (size < 0) return errFileRead;
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  if (file.Read(data.data(), data.size()) != size) return errFileRead;
-  file.Close();
+  try {
+    ModuleFile file;
+    if (!file.Open(fileName)) return errFileOpen;
+    const long size = file.Size();
+    if (size < 0) return errFileRead;
+    if (size > kMaxModuleBytes) return errOutOfMemory;
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    if (file.Read(data.data(), data.size()) != size) return errFileRead;
+    file.Close();
 
-  int error = OPENMPT_ERROR_OK;
-  openmpt_module* mpt = openmpt_module_create_from_memory2(
-      data.data(), data.size(), openmpt_log_func_silent, nullptr, nullptr, nullptr,
-      &error, nullptr, nullptr);
-  if (!mpt) return error == OPENMPT_ERROR_OUT_OF_MEMORY ? errOutOfMemory : errInvalidModule;
-  auto loaded = std::make_unique<KitModule>();
-  loaded->mpt = mpt;
-  if (!OfPlayersFormat(player, mpt)) return errInvalidModule;
-  const int32_t channels = openmpt_module_get_num_channels(mpt);
-  if (channels <= 0 || channels > 32) return errInvalidChannel;
-  loaded->channelCount = uint16_t(channels);
-  loaded->moduleType = player.moduleType;
-  loaded->device = &device;
-  openmpt_module_set_repeat_count(mpt, 0);
-  openmpt_module_ctl_set_text(mpt, "play.at_end", "stop");
-  SetDeviceMixing(mpt, device);
+    auto loaded = std::make_unique<KitModule>();  // first, so that it owns the module at once
+    int error = OPENMPT_ERROR_OK;
+    openmpt_module* mpt = openmpt_module_create_from_memory2(
+        data.data(), data.size(), openmpt_log_func_silent, nullptr, nullptr, nullptr,
+        &error, nullptr, nullptr);
+    if (!mpt) return error == OPENMPT_ERROR_OUT_OF_MEMORY ? errOutOfMemory : errInvalidModule;
+    loaded->mpt = mpt;
+    if (!OfPlayersFormat(player, mpt)) return errInvalidModule;
+    const int32_t channels = openmpt_module_get_num_channels(mpt);
+    if (channels <= 0 || channels > kMaxKitChannels) return errInvalidChannel;
+    loaded->channelCount = uint16_t(channels);
+    loaded->moduleType = player.moduleType;
+    openmpt_module_set_repeat_count(mpt, 0);
+    openmpt_module_ctl_set_text(mpt, "play.at_end", "stop");
+    SetDeviceMixing(mpt, device);
 
-  module = loaded.get();
-  KitAudioLock lock(kit);
-  kit.modules.push_back(std::move(loaded));
-  return errOK;
+    KitAudioLock lock(kit);
+    kit.modules.push_back(std::move(loaded));
+    module = kit.modules.back().get();
+    return errOK;
+  } catch (const std::bad_alloc&) {
+    // The machine's own memory ran out while loading: the kit's out-of-memory code.
+    return errOutOfMemory;
+  }
 }
 
-uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice&) {
+uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& /*device*/) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerFree", player.name)) return fault;
   if (!IsLoaded(kit, module)) return errInvalidBlock;

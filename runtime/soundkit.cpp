@@ -4,7 +4,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include "runtime/heap.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/sound_internal.h"
 
 const char* const KitErrorMessages[kKitErrorCount] = {
@@ -33,7 +33,7 @@ const char* const KitErrorMessages[kKitErrorCount] = {
 };
 
 const char* KitErrorMessage(uint16_t code) {
-  return code < kKitErrorCount ? KitErrorMessages[code] : KitErrorMessages[errUndefined];
+  return code <= kHighestKitError ? KitErrorMessages[code] : KitErrorMessages[errUndefined];
 }
 
 const std::array<ModulePlayer, kModulePlayers> ModulePlayerTable = {{
@@ -79,7 +79,7 @@ uint16_t EnterKitOperation(SoundKit& kit, const char* op, const char* subject) {
   const auto fault = kit.pc.kitFaults.find(op);
   if (fault == kit.pc.kitFaults.end()) return errOK;
   // The kit has no codes beyond its table.
-  return fault->second < kKitErrorCount ? fault->second : uint16_t(errUndefined);
+  return fault->second <= kHighestKitError ? fault->second : uint16_t(errUndefined);
 }
 
 KitAudioLock::KitAudioLock(SoundKit& kit) : kit_(kit) {

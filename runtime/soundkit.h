@@ -17,7 +17,7 @@
 class Pc;
 struct openmpt_module;
 
-// The kit's error codes: every operation returns one, 0 for success.
+// The kit's error codes: every operation returns one, errOK for success.
 enum KitError : uint16_t {
   errOK = 0,
   errUndefined = 1,
@@ -42,7 +42,20 @@ enum KitError : uint16_t {
   errNoChannels = 20,
   errHardwareFailure = 21,
 };
-constexpr int kKitErrorCount = 22;
+// The highest code of the kit: a code above it is not the kit's.
+constexpr uint16_t kHighestKitError = errHardwareFailure;
+constexpr int kKitErrorCount = kHighestKitError + 1;
+
+// The most channels a device opens and a module may have.
+constexpr uint16_t kMaxKitChannels = 32;
+
+// The largest module file the kit holds. The kit keeps a module's samples in conventional and
+// expanded memory, and the EMS 4.0 standard gives at most 32 MiB of expanded memory: no larger
+// file can be a module the kit plays, and PlayerLoad refuses it before reading it.
+constexpr long kMaxModuleBytes = 32L * 1024 * 1024;
+
+// Bytes of the module header that PlayerIdentify reads: the MOD tag ends at offset 1084.
+constexpr size_t kModuleHeaderBytes = 1084;
 
 // The message for each kit error code.
 extern const char* const KitErrorMessages[kKitErrorCount];
@@ -94,10 +107,9 @@ struct KitOptions {
 
 // A loaded module: the module record that PlayerLoad returns.
 struct KitModule {
-  uint16_t channelCount = 0;           // the module's channels
-  uint16_t moduleType = 0;             // 0 S3M, 1 MOD
-  const SoundDevice* device = nullptr; // the device it was loaded for
-  openmpt_module* mpt = nullptr;       // libopenmpt's module
+  uint16_t channelCount = 0;      // the module's channels
+  uint16_t moduleType = 0;        // 0 S3M, 1 MOD
+  openmpt_module* mpt = nullptr;  // libopenmpt's module
   ~KitModule();
 };
 
@@ -107,31 +119,68 @@ std::array<SoundDevice, kSoundDevices>& SoundDeviceTable();
 // The kit options of the current PC.
 KitOptions& SoundKitOptions();
 
-// EMS service: present is 1 when expanded memory is ready; this PC has none.
+// The kit's operations. Each returns errOK when it has done its work, or the kit error code
+// named in its comment; any operation also returns the code that a test forces on it (the
+// recorder's --fail), before it does anything.
+
+// EMS service: present is 1 when expanded memory is ready; this PC has none, so present is 0.
+// Returns errOK.
 uint16_t EmsOpen(uint16_t& present);
+// Returns errOK.
 uint16_t EmsClose();
-// Timer service: owns the timer interrupt from TimerOpen to TimerClose.
+// Timer service: owns the timer interrupt from TimerOpen to TimerClose. Both return errOK.
 uint16_t TimerOpen();
 uint16_t TimerClose();
+
 // Sound devices.
+// Sets present to 1 when the device's card is there (No Sound always is; a card whenever the
+// machine has a sound output), else 0. Returns errOK.
 uint16_t DeviceDetect(SoundDevice& device, uint16_t& present);
+// Starts the device's output at mixRate in outputMode. Returns errHardwareFailure when the card
+// has no sound output to play through, or the output cannot be opened.
 uint16_t DeviceInit(SoundDevice& device, uint16_t mixRate, uint16_t outputMode);
+// Stops the device's output (nothing to do for a device not started). Returns errOK.
 uint16_t DeviceClose(SoundDevice& device);
+// Returns errHardwareFailure when the device is not the one started, errInvalidChannel when
+// channels is 0 or above kMaxKitChannels.
 uint16_t DeviceOpenChannels(SoundDevice& device, uint16_t channels);
+// Returns errNoChannels when the device is not the one started or has no channels open.
 uint16_t DeviceCloseChannels(SoundDevice& device);
+
 // Conventional memory from the PC's heap.
+// Returns errOutOfMemory when the heap cannot supply size bytes.
 uint16_t KitAlloc(uint16_t size, void*& block);
+// Returns errInvalidBlock when block is not one that KitAlloc gave and is still held.
 uint16_t KitFree(void* block);
+
 // Module players.
+// Sets recognised to 1 when the header (kModuleHeaderBytes) carries the player's signature,
+// else 0. Returns errOK.
 uint16_t PlayerIdentify(const ModulePlayer& player, const uint8_t* header, uint16_t& recognised);
+// Sets the player up to play through device. Returns errOK.
 uint16_t PlayerInit(const ModulePlayer& player, SoundDevice& device);
+// Stops the player and lets go of its device. Returns errOK.
 uint16_t PlayerClose(const ModulePlayer& player);
+// Loads the whole module file for playing through device. Returns errFileOpen when the file
+// cannot be opened (missing, not an ordinary file, refused), errFileRead when it cannot be read
+// to its end, errOutOfMemory when it is larger than the kit can hold (kMaxModuleBytes) or memory
+// runs out while loading, errInvalidModule when it is no module of the player's format, and
+// errInvalidChannel when the module has no channels or more than kMaxKitChannels.
 uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device,
                     KitModule*& module);
+// Releases the module and its samples. device is kept as the original call passes it: the kit
+// needs only the module. Returns errInvalidBlock when module is not a loaded module.
 uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& device);
+// Plays song positions firstPosition..lastPosition on channels firstChannel onward, repeating
+// from firstPosition. Returns errInvalidModule when module is not a loaded module, errNoChannels
+// when no channels are open, errInvalidChannel when channels is 0 or the range runs past the
+// open channels.
 uint16_t PlayerStart(const ModulePlayer& player, KitModule* module, uint16_t firstChannel,
                      uint16_t channels, uint16_t firstPosition, uint16_t lastPosition);
+// Stops the music. Returns errOK.
 uint16_t PlayerStop(const ModulePlayer& player);
+// From attach to detach the timer calls the player, and only then does the music advance.
+// Both return errOK.
 uint16_t PlayerAttachTimer(const ModulePlayer& player);
 uint16_t PlayerDetachTimer(const ModulePlayer& player);
 

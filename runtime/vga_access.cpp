@@ -1,9 +1,10 @@
-// The helpers that several scenes share: DAC entries, the retrace, the frame buffer.
+// Direct access to the VGA that several scenes share: DAC entries through its ports, the retrace
+// through the status port, frame buffers copied into video memory, and pacing to the display.
 #include "runtime/vga_access.h"
 
 #include <cstring>
 
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "machine/ports.h"
 #include "machine/types.h"
 #include "machine/vgamem.h"

@@ -1,4 +1,5 @@
-// The helpers that several scenes share: DAC entries, the retrace, the frame buffer.
+// Direct access to the VGA that several scenes share: DAC entries through its ports, the retrace
+// through the status port, frame buffers copied into video memory, and pacing to the display.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,9 @@
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 // Reads port 3DAh until bit 3 is 1, then until it is 0: returns just after a retrace.
 void WaitForRetrace();
-// Writes 64000 zero bytes into a frame buffer.
+// Writes kScreenBytes zero bytes into a frame buffer.
 void ClearFrameBuffer(uint8_t* buffer);
-// Copies a frame buffer's 64000 bytes to the screen as one block, without waiting.
+// Copies a frame buffer's kScreenBytes bytes to the screen as one block, without waiting.
 void ShowFrameBuffer(const uint8_t* buffer);
 // Paces a scene that has no timing of its own to the display: waits until the display
 // has taken its next picture (the start of the next vertical retrace) and that retrace ended.

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev libopenmpt-dev unifont
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick sox xmp libxmp-dev python3 python3-pil
+  xvfb xdotool x11-utils imagemagick pulseaudio sox xmp libxmp-dev python3 python3-pil
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg vpx-tools mediainfo
 )
 missing=()

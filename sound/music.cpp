@@ -4,11 +4,10 @@
 
 #include <string>
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/pc.h"
 #include "runtime/sound_file.h"
-#include "machine/types.h"
 #include "sound/setup_screen.h"
 
 SoundSettings soundSettings;
@@ -66,9 +65,9 @@ void SoundInit() {
   SetupScreen();
   if (!soundSettings.device) SoundError("Unable to detect Sound Device");
   SoundDevice& device = *soundSettings.device;
-  if (soundSettings.port != 0xFFFF) device.port = soundSettings.port;
-  if (soundSettings.irq != 0xFF) device.irq = soundSettings.irq;
-  if (soundSettings.dma != 0xFF) device.dma = soundSettings.dma;
+  if (soundSettings.port != kDevicePort) device.port = soundSettings.port;
+  if (soundSettings.irq != kDeviceIrq) device.irq = soundSettings.irq;
+  if (soundSettings.dma != kDeviceDma) device.dma = soundSettings.dma;
 
   Check(TimerOpen());
   soundProgress.timerOpen = true;
@@ -76,15 +75,15 @@ void SoundInit() {
   soundProgress.deviceOpen = true;
 }
 
-ModuleHandle PlayModule(std::string_view fileName) {
-  fileName = fileName.substr(0, kMaxText);
+// The file name is taken whole: it may be a path to the module beside the program.
+ModuleHandle PlayModule(std::string_view fileName, std::string_view notFound) {
   void* block = nullptr;
   Check(KitAlloc(uint16_t(kModuleHeaderBytes), block));
   auto* header = static_cast<uint8_t*>(block);
 
   // Read-only, so that a module marked read-only plays too.
   ModuleFile file;
-  if (!file.Open(fileName)) SoundError("Unable to open module file");
+  if (!file.Open(fileName)) SoundError("Unable to open module file", notFound);
   if (file.Read(header, kModuleHeaderBytes) != long(kModuleHeaderBytes))
     SoundError("Unable to read module header");
   file.Close();
@@ -125,7 +124,7 @@ void StopModule(ModuleHandle module) {
   soundProgress.timedPlayback = false;
   Check(PlayerStop(*modulePlayer));
   soundProgress.moduleStarted = false;
-  Check(PlayerFree(*modulePlayer, static_cast<KitModule*>(module), device));
+  Check(PlayerFree(*modulePlayer, module, device));
   Check(PlayerClose(*modulePlayer));
   soundProgress.playerOpen = false;
   modulePlayer = nullptr;
@@ -167,11 +166,12 @@ void SoundClose() {
   }
 }
 
-void SoundError(std::string_view message) {
+void SoundError(std::string_view message, std::string_view detail) {
   const std::string text(message.substr(0, kMaxText));
   TextMode3();
   Write("MIDAS Error: ");
   WriteLn(text);
+  if (!detail.empty()) WriteLn(detail);
   SoundClose();
   throw ProgramExit{kSoundErrorExitCode};
 }
@@ -183,7 +183,7 @@ void SoundUninitError(std::string_view message) {
   if (BiosVideoMode() != 3) {
     TextMode3();
   } else {
-    SetTextAttr(CurrentPc().console.normAttr);
+    NormVideo();
   }
   Write("FATAL: MIDAS uninitialization error: ");
   WriteLn(text);

@@ -7,20 +7,10 @@
 #include <string_view>
 
 #include "runtime/soundkit.h"
+#include "sound/settings.h"
 
-// The kit's reference to a loaded module (its KitModule record).
-using ModuleHandle = void*;
-
-// The sound choices of the run: set by SoundDefaults, SoundOptions and the setup screen,
-// applied by SoundInit.
-struct SoundSettings {
-  SoundDevice* device = nullptr;  // the chosen device, none until the setup screen
-  uint16_t port = 0xFFFF;         // base port for the device; 0xFFFF keeps the device's own
-  uint8_t irq = 0xFF;             // interrupt line; 0xFF keeps the device's own
-  uint8_t dma = 0xFF;             // DMA channel; 0xFF keeps the device's own
-  uint16_t mixRate = 44100;       // output rate given to DeviceInit (Hz)
-  uint16_t outputMode = 0;        // ModeMono, ModeStereo, Mode8Bit, Mode16Bit
-};
+// The kit's reference to a loaded module: the module record that PlayerLoad returns.
+using ModuleHandle = KitModule*;
 
 // The steps of bringing the sound up that have succeeded and are not yet undone.
 struct SoundProgress {
@@ -33,20 +23,18 @@ struct SoundProgress {
   bool timedPlayback = false;
 };
 
-// The run's one instance of each.
-extern SoundSettings soundSettings;
+// The run's one instance.
 extern SoundProgress soundProgress;
 // The player that recognised the module, none until PlayModule identifies it.
 extern const ModulePlayer* modulePlayer;
 
-// Bytes of the module header that PlayModule reads: the MOD tag ends at offset 1084.
-constexpr size_t kModuleHeaderBytes = 1084;
-
 void SoundDefaults();
 void SoundOptions();
 void SoundInit();
-ModuleHandle PlayModule(std::string_view fileName);
+// Loads the module file and starts it playing. When the file cannot be opened, notFound (where
+// the program looked, when it found no module file at all) is written under the kit's message.
+ModuleHandle PlayModule(std::string_view fileName, std::string_view notFound = {});
 void StopModule(ModuleHandle module);
 void SoundClose();
-[[noreturn]] void SoundError(std::string_view message);
+// The fatal error while closing: "FATAL: MIDAS uninitialization error: " and the message.
 [[noreturn]] void SoundUninitError(std::string_view message);

@@ -2,11 +2,14 @@
 // its port, IRQ and DMA, or asks for autodetection.
 #include "sound/setup_screen.h"
 
+#include <iterator>
+#include <span>
 #include <string>
 
+#include "machine/types.h"
 #include "runtime/console.h"
-#include "machine/pc.h"
-#include "sound/music.h"
+#include "runtime/pc.h"
+#include "sound/settings.h"
 
 const char* const kSetupCreditLine = "VORANTHE  -  A ZAQ PRODUCTION  -  CODE BY HALVARD, ZOLTIK & PERRIX";
 
@@ -32,10 +35,9 @@ constexpr int kProAudioSpectrum = 1;
 constexpr int kSoundBlaster = 3;
 constexpr int kNoSound = 4;
 
-// One choice of the device menu: its text, its device, the mode flags it adds and removes,
-// and its mix rate (0 keeps the rate).
+// One choice of the device menu by hand: its device, the mode flags it adds and removes, and
+// its mix rate (0 keeps the rate).
 struct DeviceChoice {
-  const char* text;
   int device;
   uint16_t addMode;
   uint16_t removeMode;
@@ -44,23 +46,53 @@ struct DeviceChoice {
 
 // Keys 1 to 5 of the device menu; key 6 is autodetection.
 constexpr DeviceChoice kDeviceChoices[5] = {
-    {"1. Gravis Ultrasound ", kGravisUltrasound, ModeStereo, ModeMono, 44100},
-    {"2. SoundBlaster 16 / AWE 32 ", kSoundBlaster, ModeMono, ModeStereo, 10280},
-    {"3. SoundBlaster PRO ", kSoundBlaster, ModeMono, ModeStereo, 10280},
-    {"4. PRO AUDIO SPECTRUM ", kProAudioSpectrum, ModeMono, ModeStereo, 22050},
-    {"5. AMIGA SOUND CHIP EMULATOR ", kNoSound, 0, 0, 0},
+    {kGravisUltrasound, ModeStereo, ModeMono, kDefaultMixRate},
+    {kSoundBlaster, ModeMono, ModeStereo, kSoundBlasterMixRate},
+    {kSoundBlaster, ModeMono, ModeStereo, kSoundBlasterMixRate},
+    {kProAudioSpectrum, ModeMono, ModeStereo, kProAudioSpectrumMixRate},
+    {kNoSound, 0, 0, 0},
 };
-constexpr const char* kAutodetectionText = "6. AUTODETECTION ";
+constexpr int kAutodetectionChoice = 5;
+// The values that the port, interrupt and DMA menus' choices set.
+constexpr uint16_t kPorts[5] = {0x200, 0x210, 0x220, 0x230, 0x240};
+constexpr uint8_t kIrqs[5] = {1, 3, 5, 7, 11};
+constexpr uint8_t kDmas[3] = {0, 1, 3};
 
-// The port, interrupt and DMA menus: each choice's text and value.
-struct ValueChoice {
-  const char* text;
-  uint16_t value;
+// What a menu draws on before it writes itself: the screen as it is, a freshly drawn frame
+// (the whole screen cleared), or its own window cleared.
+enum class MenuGround { Screen, Frame, ClearedWindow };
+
+// One menu: its ground, its window (screen columns and rows), its heading and where it
+// starts, its choices' texts, one per row from where the first starts, where the cursor
+// waits (window positions), and how many digit keys it accepts.
+struct Menu {
+  MenuGround ground;
+  int left, top, right, bottom;
+  int headingX, headingY;
+  const char* heading;
+  int choicesX, choicesY;
+  std::span<const char* const> choices;
+  int cursorX, cursorY;
+  int keys;
 };
-constexpr ValueChoice kPortChoices[5] = {
-    {"1. 200 ", 0x200}, {"2. 210", 0x210}, {"3. 220", 0x220}, {"4. 230", 0x230}, {"5. 240", 0x240}};
-constexpr ValueChoice kIrqChoices[5] = {{"1. 1 ", 1}, {"2. 3", 3}, {"3. 5", 5}, {"4. 7", 7}, {"5. 11", 11}};
-constexpr ValueChoice kDmaChoices[3] = {{"1. 0 ", 0}, {"2. 1", 1}, {"3. 3", 3}};
+
+constexpr const char* kDeviceTexts[] = {
+    "1. Gravis Ultrasound ", "2. SoundBlaster 16 / AWE 32 ", "3. SoundBlaster PRO ",
+    "4. PRO AUDIO SPECTRUM ", "5. AMIGA SOUND CHIP EMULATOR ", "6. AUTODETECTION "};
+constexpr const char* kPortTexts[] = {"1. 200 ", "2. 210", "3. 220", "4. 230", "5. 240"};
+constexpr const char* kIrqTexts[] = {"1. 1 ", "2. 3", "3. 5", "4. 7", "5. 11"};
+constexpr const char* kDmaTexts[] = {"1. 0 ", "2. 1", "3. 3"};
+
+// The four menus, in the order the dialogue runs them.
+constexpr Menu kDeviceMenu = {MenuGround::Screen, 30, 8, 60, 17,
+                              5, 2, "SOUND DEVICES : ", 1, 3, kDeviceTexts, 1, 9, 6};
+constexpr Menu kPortMenu = {MenuGround::Frame, 32, 9, 50, 17,
+                            5, 1, "BASE PORTS : ", 7, 2, kPortTexts, 7, 7, 5};
+constexpr Menu kInterruptMenu = {MenuGround::ClearedWindow, 31, 9, 50, 17,
+                                 5, 1, "IRQ VALUES : ", 8, 2, kIrqTexts, 1, 7, 5};
+// Keys 4 and 5 are accepted without a choice of their own: they keep the device's channel.
+constexpr Menu kDmaMenu = {MenuGround::ClearedWindow, 32, 9, 50, 17,
+                           5, 1, "DMA VALUES : ", 8, 3, kDmaTexts, 1, 6, 5};
 
 // The menu choice of key, 0-based, or -1 when key is not one of the first count digits.
 int ChoiceOf(char key, int count) { return key >= '1' && key < '1' + count ? key - '1' : -1; }
@@ -75,7 +107,7 @@ void WriteHeading(int x, int y, const char* heading) {
 
 // Clears the whole screen to blue and draws the title box, the lines and the credit line.
 void DrawFrame() {
-  Window(1, 1, 80, 25);
+  Window(1, 1, kTextColumns, kTextRows);
   TextBackground(kBlue);
   TextColor(kBrightWhite);
   ClrScr();
@@ -116,84 +148,26 @@ void Autodetect() {
   }
   if (soundSettings.device && soundSettings.device->hardware == SoundHardware::SoundBlaster) {
     soundSettings.outputMode = uint16_t((soundSettings.outputMode | ModeMono) & ~ModeStereo);
-    soundSettings.mixRate = 10280;
+    soundSettings.mixRate = kSoundBlasterMixRate;
   }
 }
 
-// The device menu; false when autodetection has chosen the device.
-bool DeviceMenu() {
+// Draws the menu and reads keys until one is among its choices, drawing it again after each
+// key that is not; returns the choice, 0-based.
+int RunMenu(const Menu& menu) {
   for (;;) {
-    Window(30, 8, 60, 17);
-    WriteHeading(5, 2, "SOUND DEVICES : ");
-    GotoXY(1, 3);
-    for (const DeviceChoice& choice : kDeviceChoices) WriteLn(choice.text);
-    WriteLn(kAutodetectionText);
-    const char key = ReadKey();
-    if (key == '6') {
-      Autodetect();
-      return false;
+    if (menu.ground == MenuGround::Frame) DrawFrame();
+    Window(menu.left, menu.top, menu.right, menu.bottom);
+    if (menu.ground == MenuGround::ClearedWindow) ClrScr();
+    WriteHeading(menu.headingX, menu.headingY, menu.heading);
+    int row = menu.choicesY;
+    for (const char* text : menu.choices) {
+      GotoXY(menu.choicesX, row++);
+      WriteLn(text);
     }
-    const int pick = ChoiceOf(key, 5);
-    if (pick < 0) continue;
-    const DeviceChoice& choice = kDeviceChoices[pick];
-    soundSettings.device = &SoundDeviceTable()[choice.device];
-    soundSettings.outputMode = uint16_t((soundSettings.outputMode | choice.addMode) & ~choice.removeMode);
-    if (choice.mixRate != 0) soundSettings.mixRate = choice.mixRate;
-    return true;
-  }
-}
-
-// The port menu, on a freshly drawn frame.
-void PortMenu() {
-  for (;;) {
-    DrawFrame();
-    Window(32, 9, 50, 17);
-    WriteHeading(5, 1, "BASE PORTS : ");
-    for (int i = 0; i < 5; ++i) {
-      GotoXY(7, 2 + i);
-      WriteLn(kPortChoices[i].text);
-    }
-    GotoXY(7, 7);
-    const int pick = ChoiceOf(ReadKey(), 5);
-    if (pick < 0) continue;
-    soundSettings.port = kPortChoices[pick].value;
-    return;
-  }
-}
-
-// The interrupt menu, in a cleared rectangle.
-void InterruptMenu() {
-  for (;;) {
-    Window(31, 9, 50, 17);
-    ClrScr();
-    WriteHeading(5, 1, "IRQ VALUES : ");
-    for (int i = 0; i < 5; ++i) {
-      GotoXY(8, 2 + i);
-      WriteLn(kIrqChoices[i].text);
-    }
-    GotoXY(1, 7);
-    const int pick = ChoiceOf(ReadKey(), 5);
-    if (pick < 0) continue;
-    soundSettings.irq = uint8_t(kIrqChoices[pick].value);
-    return;
-  }
-}
-
-// The DMA menu, in a cleared rectangle; keys 4 and 5 keep the device's own channel.
-void DmaMenu() {
-  for (;;) {
-    Window(32, 9, 50, 17);
-    ClrScr();
-    WriteHeading(5, 1, "DMA VALUES : ");
-    for (int i = 0; i < 3; ++i) {
-      GotoXY(8, 3 + i);
-      WriteLn(kDmaChoices[i].text);
-    }
-    GotoXY(1, 6);
-    const int pick = ChoiceOf(ReadKey(), 5);
-    if (pick < 0) continue;
-    if (pick < 3) soundSettings.dma = uint8_t(kDmaChoices[pick].value);
-    return;
+    GotoXY(menu.cursorX, menu.cursorY);
+    const int pick = ChoiceOf(ReadKey(), menu.keys);
+    if (pick >= 0) return pick;
   }
 }
 
@@ -202,8 +176,17 @@ void DmaMenu() {
 void SetupScreen() {
   SceneScope scope("SetupScreen");
   DrawFrame();
-  if (!DeviceMenu()) return;
-  PortMenu();
-  InterruptMenu();
-  DmaMenu();
+  const int device = RunMenu(kDeviceMenu);
+  if (device == kAutodetectionChoice) {
+    Autodetect();
+    return;
+  }
+  const DeviceChoice& choice = kDeviceChoices[device];
+  soundSettings.device = &SoundDeviceTable()[choice.device];
+  soundSettings.outputMode = uint16_t((soundSettings.outputMode | choice.addMode) & ~choice.removeMode);
+  if (choice.mixRate != 0) soundSettings.mixRate = choice.mixRate;
+  soundSettings.port = kPorts[RunMenu(kPortMenu)];
+  soundSettings.irq = kIrqs[RunMenu(kInterruptMenu)];
+  const int dma = RunMenu(kDmaMenu);
+  if (dma < int(std::size(kDmas))) soundSettings.dma = kDmas[dma];
 }

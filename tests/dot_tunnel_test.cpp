@@ -148,7 +148,9 @@ TEST(DotTunnelA, ClosesInToNinetyFiveThenRacesOutForSixtySixFrames) {
     tunnel_a::DrawFrame(state, b.data());
     ++frames;
     brightest = std::max(brightest, *std::max_element(b.begin(), b.end()));
-    if (frames == 40) EXPECT_EQ(state.innerSpeed, 5);
+    if (frames == 40) {
+      EXPECT_EQ(state.innerSpeed, 5);
+    }
     if (frames == 41) {
       EXPECT_EQ(state.innerRadius, 95);
       EXPECT_EQ(state.innerSpeed, -65);
@@ -212,8 +214,9 @@ TEST(DotTunnelC, EveryFrameDrawsTheSameTwentyOneRingsAsThePhaseAdvances) {
     phases.push_back(phase);
     std::fill(b.begin(), b.end(), 0);
     tunnel_c::DrawFrame(state, b.data());
-    if (state.frame == 1 || state.frame == 114 || state.frame == 170)
+    if (state.frame == 1 || state.frame == 114 || state.frame == 170) {
       EXPECT_EQ(b, PathRings(phase, kTunnelCRings)) << "frame " << state.frame;
+    }
     ++state.frame;
   } while (state.frame <= 170);
   ASSERT_EQ(phases.size(), 170u);
@@ -255,7 +258,7 @@ TEST_F(DotTunnelScene, TunnelAShowsSixtySixFramesThenFlashesWhite) {
   EXPECT_EQ(ShownScreen(frames[7]),
             CentredRings(tunnel_a::Shape, {{265, 20}, {266, 20}, {267, 21}, {269, 21}, {271, 21}, {273, 22}, {276, 23}}));
   EXPECT_EQ(LastChange(frames), 65u);  // one displayed frame per tunnel frame
-  for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac[i], 63) << i;
+  for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac.entries[i], 63) << i;
   EXPECT_EQ(pc.pc.heap.used, heapBefore);
   EXPECT_EQ(pc.pc.keyboard.Count(), 2);  // left alone
 }
@@ -269,7 +272,7 @@ TEST_F(DotTunnelScene, TunnelBShowsEightyFramesThenFlashesWhite) {
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(Black(ShownScreen(frames[i]))) << i;
   EXPECT_FALSE(Black(ShownScreen(frames[7])));
   EXPECT_EQ(LastChange(frames), 79u);
-  for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac[i], 63) << i;
+  for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac.entries[i], 63) << i;
   EXPECT_EQ(pc.pc.heap.used, heapBefore);
   EXPECT_EQ(pc.pc.keyboard.Count(), 2);
 }

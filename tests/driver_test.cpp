@@ -1,4 +1,4 @@
-// The whole run: the timeline, the intro's captions, the ending, the exit codes, the keyboard.
+// The whole run: the timeline, the intro's captions, the ending, the exit codes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,17 @@
 #include <set>
 #include <sstream>
 #include <fstream>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iterator>
 
 #include "assets/pictures.h"
 #include "driver/intro.h"
@@ -164,60 +174,46 @@ TEST(Driver, RunningOutOfMemoryEndsWithError203) {
   EXPECT_NE(run.screen.find("Runtime error 203"), std::string::npos);
 }
 
-TEST(Keyboard, ExtendedKeysReadAsZeroThenTheScanCode) {
-  TestPc t;
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  ASSERT_TRUE(HeadlessHost::ParseKeys("7\\x00\\x3B\\x41", keys, error)) << error;
-  ASSERT_EQ(keys.size(), 3u);
-  t.host.SetKeys(keys);
-  EXPECT_EQ(ReadKey(), '7');
-  EXPECT_EQ(ReadKey(), 0);
-  EXPECT_EQ(ReadKey(), 0x3B);
-  EXPECT_EQ(ReadKey(), 'A');
-  EXPECT_NEAR(double(t.pc.Now()) / 1e6, 750.0, 1.0);  // the third key came at 750 ms
-}
-
-TEST(Keyboard, CtrlBreakWhileWaitingEchoesAndEndsWith255) {
-  TestPc t;
-  TextMode3();
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  ASSERT_TRUE(HeadlessHost::ParseKeys("^C", keys, error));
-  t.host.SetKeys(keys);
-  try {
-    ReadKey();
-    FAIL();
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 255);
+// The module lookup on its own, from a fresh current directory: what a --module option names
+// comes first, and a name that exists counts as found whatever it is (opening it then fails
+// with the kit's message).
+TEST(Driver, TheModuleLookupTakesTheNamedFileOrTheFirstThatExists) {
+  const std::string dir = TempDir("lookup");
+  const std::string cwd = dir + "/cwd", other = dir + "/other.s3m";
+  std::filesystem::create_directories(cwd);
+  std::ofstream(other) << "x";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(cwd);
+  struct Case {
+    const char* what;
+    const char* inCurrent;  // what voranthe.s3m in the current directory is: "", "file", "fifo"
+    ModuleChoice choice;
+    ModuleLookup expected;
+  };
+  const Case cases[] = {
+      {"a named file", "file", {other, "/nowhere/bin/voranthe"}, {other, ""}},
+      {"a named file that is missing", "", {dir + "/missing.s3m", ""},
+       {dir + "/missing.s3m", "Looked for " + dir + "/missing.s3m"}},
+      {"no program path: the current directory only", "", {}, {"voranthe.s3m",
+       "Looked for voranthe.s3m in the current directory"}},
+      {"found in the current directory", "file", {"", "/nowhere/bin/voranthe"}, {"voranthe.s3m", ""}},
+      {"a FIFO counts as found", "fifo", {}, {"voranthe.s3m", ""}},
+      {"nowhere, in folders the screen cannot show", "", {"", "/no\twhere/bin/voranthe"}, {"voranthe.s3m",
+       "Looked for voranthe.s3m in the current directory, /no?where/bin and /no?where/share/voranthe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("voranthe.s3m");
+    if (std::string(c.inCurrent) == "file") std::ofstream("voranthe.s3m") << "x";
+    if (std::string(c.inCurrent) == "fifo") {
+      ASSERT_EQ(mkfifo("voranthe.s3m", 0644), 0);
+    }
+    const ModuleLookup found = FindModule(c.choice);
+    EXPECT_EQ(found.path, c.expected.path);
+    EXPECT_EQ(found.lookedIn, c.expected.lookedIn);
   }
-  EXPECT_EQ(t.pc.vga.planes[0][0], '^');
-  EXPECT_EQ(t.pc.vga.planes[0][2], 'C');
-  EXPECT_EQ(t.pc.console.cursorY, 1);
-}
-
-TEST(Keyboard, NoKeyLeftToTypeStopsTheRecorderWithCode2) {
-  TestPc t;
-  try {
-    ReadKey();
-    FAIL();
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 2);
-  }
-}
-
-TEST(Keyboard, TheBufferHoldsFifteenKeys) {
-  TestPc t;
-  for (int i = 0; i < 20; ++i) t.pc.keyboard.Push(KeyPress{uint8_t('a' + i), 0, false});
-  EXPECT_EQ(t.pc.keyboard.Count(), 15);
-}
-
-TEST(Keyboard, BadKeyNotationIsRefused) {
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\x4", keys, error));
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\x00", keys, error));
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\q", keys, error));
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Recorder, ArgumentsOfTheProgramChangeNothing) {
@@ -233,25 +229,95 @@ TEST(Recorder, ArgumentsOfTheProgramChangeNothing) {
 
 namespace {
 
-// Runs the windowed program for a moment on SDL's dummy display and ends it as SIGTERM
-// would, returning its exit code and what it left on standard output.
-RecorderRun RunWindowed(const std::string& args) {
+// True when the window's frame in the BMP file (24 or 32 bits per pixel, as SDL writes it)
+// shows the setup screen: the screen's top left character cell in the setup screen's blue.
+bool ShowsTheSetupScreen(const std::string& bmp) {
+  std::ifstream in(bmp, std::ios::binary);
+  const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') return false;
+  auto le32 = [&](size_t at) { return uint32_t(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24); };
+  const int width = int(le32(18)), height = int(int32_t(le32(22)));
+  const int bits = f[28] | f[29] << 8;
+  if (bits != 24 && bits != 32) return false;
+  // A point a hundredth of the way in from the top left; rows run bottom up unless the height
+  // is negative.
+  const int x = width / 100, y = std::abs(height) / 100;
+  const size_t stride = (size_t(width) * size_t(bits) + 31) / 32 * 4;
+  const size_t row = height > 0 ? size_t(height - 1 - y) : size_t(y);
+  const size_t at = le32(10) + row * stride + size_t(x) * size_t(bits / 8);
+  if (at + 3 > f.size()) return false;
+  const int blue = f[at], green = f[at + 1], red = f[at + 2];
+  return red < 60 && green < 60 && blue > 120;
+}
+
+// Runs the windowed program on SDL's dummy display, which writes each of the window's frames as
+// a BMP file into the program's folder, waits until the window shows the setup screen (up to a
+// minute, for a loaded machine running the sanitised build), then ends it as SIGTERM would.
+// Returns its exit code (-1 when the window never showed the setup screen) and what it left on
+// standard output.
+RecorderRun RunWindowed(const std::vector<std::string>& args) {
+  constexpr int kPatienceMs = 60000;
   const std::string base = TempDir("windowed");
-  const std::string command = "cd '" VORANTHE_BUILD_DIR "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                              "timeout --preserve-status -s TERM 3 ./voranthe " +
-                              args + " >'" + base + "/out' 2>'" + base + "/err' </dev/null";
-  const int status = std::system(command.c_str());
-  RecorderRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
-  std::ifstream out(base + "/out");
+  const std::string frames = base + "/frames";
+  std::filesystem::create_directories(frames);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  inotify_add_watch(watch, frames.c_str(), IN_CLOSE_WRITE);
+
+  const std::string program = std::string(VORANTHE_BUILD_DIR) + "/voranthe";
+  const std::string out = base + "/out", err = base + "/err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(frames.c_str()) != 0) _exit(126);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+    const int fdIn = open("/dev/null", O_RDONLY), fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+              fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fdIn, 0), dup2(fdOut, 1), dup2(fdErr, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  const int exited = int(syscall(SYS_pidfd_open, pid, 0));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  bool shown = false;
+  while (!shown) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fds[2] = {{watch, POLLIN, 0}, {exited, POLLIN, 0}};
+    if (poll(fds, exited >= 0 ? 2 : 1, int(left.count())) <= 0) continue;
+    if (fds[1].revents) break;  // the program ended before it showed the setup screen
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      at += ssize_t(sizeof(inotify_event) + event->len);
+      if (event->len == 0) continue;
+      const std::string file = frames + "/" + event->name;
+      shown = shown || ShowsTheSetupScreen(file);
+      std::filesystem::remove(file);  // each frame is a few megabytes
+    }
+  }
+  close(watch);
+  if (exited >= 0) close(exited);
+  kill(pid, shown ? SIGTERM : SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RecorderRun run{shown && WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
+  std::ifstream in(out);
   std::stringstream ss;
-  ss << out.rdbuf();
+  ss << in.rdbuf();
   run.out = ss.str();
+  std::filesystem::remove_all(base);
   return run;
 }
 
 TEST(Program, ArgumentsOnTheCommandLineChangeNothing) {
-  const RecorderRun plain = RunWindowed("");
-  const RecorderRun withArguments = RunWindowed("--help -x 6 voranthe.s3m /dev/null");
+  const RecorderRun plain = RunWindowed({});
+  const RecorderRun withArguments = RunWindowed({"--help", "-x", "6", "voranthe.s3m", "/dev/null"});
   EXPECT_EQ(plain.exitCode, 255);
   EXPECT_EQ(withArguments.exitCode, 255);
   // Both were waiting on the setup screen, which they leave on standard output alike.

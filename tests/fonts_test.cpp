@@ -1,8 +1,8 @@
 // The two BIOS fonts: every character drawn, the graphics font's lines joining across cells.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
-#include <vector>
 
 #include "machine/fonts.h"
 
@@ -17,13 +17,15 @@ bool Blank(const uint8_t* glyph, int rows) {
 }
 
 TEST(GraphicsFont, DrawsEveryCharacterButTheBlankOnesDistinctly) {
-  std::set<std::vector<uint8_t>> seen;
+  std::set<uint64_t> seen;  // each glyph's eight rows as one number
   for (int code = 0; code < 256; ++code) {
     const uint8_t* glyph = &kGraphicsFont8x8[code * 8];
     const bool blank = code == 0x00 || code == 0x20 || code == 0xFF;
     EXPECT_EQ(Blank(glyph, 8), blank) << "character " << std::hex << code;
     if (code > 0x20 && code < 0x7F) {
-      EXPECT_TRUE(seen.insert(std::vector<uint8_t>(glyph, glyph + 8)).second)
+      uint64_t rows = 0;
+      std::memcpy(&rows, glyph, 8);
+      EXPECT_TRUE(seen.insert(rows).second)
           << "character " << char(code) << " looks like another";
     }
   }

@@ -6,7 +6,6 @@
 
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
-#include "runtime/heap.h"
 #include "machine/timer.h"
 #include "tests/testing.h"
 
@@ -39,7 +38,7 @@ TEST(GraphicsKit, LoadPcxImageFillsHiddenPageAndSixBitPalette) {
   EXPECT_EQ(HiddenPage()[0], 0);
   EXPECT_EQ(HiddenPage()[199 * 320 + 319], (319 + 199) % 7);
   EXPECT_EQ(palette[3 * 10], 10);  // 40 >> 2
-  EXPECT_EQ(t.pc.vga.dac[0], 0);  // the DAC is left alone
+  EXPECT_EQ(t.pc.vga.dac.entries[0], 0);  // the DAC is left alone
 }
 
 TEST(GraphicsKit, LoadPcxImageRejectsBrokenPictures) {
@@ -146,11 +145,11 @@ TEST(GraphicsKit, FadeToPaletteStepsAndRounding) {
   TestPc t;
   SetGraphicsMode();
   // Entry 20 starts at the default grey 14; fade it to 63 over 4 ticks, entry 21 (17) to 0.
-  Palette target = t.pc.vga.dac;
+  Palette target = t.pc.vga.dac.entries;
   for (int c = 0; c < 3; ++c) target[20 * 3 + c] = 63, target[21 * 3 + c] = 0;
   target[22 * 3] = 0;  // outside the range: must not change
   // (entry 20 red, entry 21 red) as the displayed frames show them, each change once.
-  std::vector<std::pair<int, int>> seen = {{t.pc.vga.dac[60], t.pc.vga.dac[63]}};
+  std::vector<std::pair<int, int>> seen = {{t.pc.vga.dac.entries[60], t.pc.vga.dac.entries[63]}};
   t.host.onFrame = [&](const DisplayFrame& f) {
     const std::pair<int, int> now{f.dac[60], f.dac[63]};
     if (now != seen.back()) seen.push_back(now);
@@ -165,7 +164,7 @@ TEST(GraphicsKit, FadeToPaletteStepsAndRounding) {
     EXPECT_EQ(seen[i].first, want20[i]) << "step " << i;
     EXPECT_EQ(seen[i].second, want21[i]) << "step " << i;
   }
-  EXPECT_EQ(t.pc.vga.dac[66], BiosDefaultPalette13()[66]);
+  EXPECT_EQ(t.pc.vga.dac.entries[66], BiosDefaultPalette13()[66]);
   // Five tick waits: between 4 and 5 ticks of 54.9 ms.
   const double ms = double(t.pc.Now() - start) / 1e6;
   EXPECT_GT(ms, 4 * 54.9);
@@ -177,7 +176,7 @@ TEST(GraphicsKit, FadeOfZeroTicksTakesTwoSteps) {
   SetGraphicsMode();
   const int64_t start = t.pc.Now();
   FadeToColour(63, 63, 63, 0);
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(t.pc.vga.dac[i], 63);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(t.pc.vga.dac.entries[i], 63);
   EXPECT_LE(t.pc.Now() - start, int64_t(2 * 55 * 1000000));
 }
 
@@ -194,19 +193,6 @@ TEST(GraphicsKit, SetGraphicsModeLoadsTheDefaultPaletteAndRemembersTheTextMode) 
   SetGraphicsMode();  // already 13h: remembers nothing new
   RestoreVideoMode();
   EXPECT_EQ(BiosVideoMode(), 3);
-}
-
-TEST(GraphicsKit, AllocationBeyondTheHeapEndsWithError203) {
-  TestPc t(100000);
-  void* a = GetMem(20000);  // the hidden page took 64000
-  try {
-    GetMem(20000);
-    FAIL() << "no error";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 203);
-  }
-  FreeMem(a, 20000);
-  EXPECT_NE(GetMem(20000), nullptr);
 }
 
 }  // namespace

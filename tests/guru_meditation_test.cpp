@@ -104,10 +104,12 @@ TEST_F(GuruRun, BlinksThreeTimesWithColumn80Untouched) {
   ASSERT_EQ(phases.size(), 6u);
   for (size_t i = 0; i < phases.size(); ++i) {
     EXPECT_EQ(phases[i].first, i % 2 == 0 ? 0x04 : 0x00) << "phase " << i;
-    if (i > 0) EXPECT_NEAR(double(phases[i].second - phases[i - 1].second) / 1e6, 1000, 15) << "phase " << i;
+    if (i > 0) {
+      EXPECT_NEAR(double(phases[i].second - phases[i - 1].second) / 1e6, 1000, 15) << "phase " << i;
+    }
   }
   EXPECT_NEAR(seconds, 6.0, 0.01);
-  EXPECT_TRUE(t.pc.vga.crtc[0x0A] & 0x20) << "cursor not hidden";
+  EXPECT_TRUE(t.pc.vga.crtc.CursorOff()) << "cursor not hidden";
 }
 
 // The same screen as the recorder writes it for the scene, in the whole run: six text captures
@@ -126,7 +128,7 @@ TEST(GuruMeditationScene, RecorderTextCaptures) {
     // Rows 1 to 6 as text and as attributes.
     const std::string frameTop = "\"\u2588" + [] {
       std::string s;
-      for (int i = 0; i < 77; ++i) s += "\u2580";
+      for (int k = 0; k < 77; ++k) s += "\u2580";
       return s;
     }() + "\u2588 \"";
     EXPECT_NE(lines[i].find("\"chars\":[" + frameTop), std::string::npos);

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "hosts/host_headless.h"
-#include "hosts/host_sdl.h"
+#include "hosts/sdl_keys.h"
+#include "hosts/sharp_scale.h"
 
 namespace {
 
 struct RectCase {
   int width, height;
-  window::Rect expected;
+  sharp::Rect expected;
 };
 
 TEST(WindowPicture, IsTheLargestCentred4By3Rectangle) {
@@ -24,7 +25,7 @@ TEST(WindowPicture, IsTheLargestCentred4By3Rectangle) {
       {0, 0, {0, 0, 0, 0}},
   };
   for (const RectCase& c : cases) {
-    const window::Rect r = window::PictureRect(c.width, c.height);
+    const sharp::Rect r = sharp::PictureRect(c.width, c.height);
     EXPECT_EQ(r.x, c.expected.x) << c.width << "x" << c.height;
     EXPECT_EQ(r.y, c.expected.y) << c.width << "x" << c.height;
     EXPECT_EQ(r.w, c.expected.w) << c.width << "x" << c.height;
@@ -35,7 +36,7 @@ TEST(WindowPicture, IsTheLargestCentred4By3Rectangle) {
 TEST(WindowPicture, StaysInsideAndKeeps4By3AtEverySize) {
   for (int width = 200; width <= 2000; width += 37)
     for (int height = 150; height <= 1500; height += 29) {
-      const window::Rect r = window::PictureRect(width, height);
+      const sharp::Rect r = sharp::PictureRect(width, height);
       ASSERT_GE(r.x, 0);
       ASSERT_GE(r.y, 0);
       ASSERT_LE(r.x + r.w, width);
@@ -61,7 +62,7 @@ TEST(SharpScaling, BlowsUpByTheSmallestWholeFactorThatReachesThePicture) {
       {0, 100, 16384, 1},
   };
   for (const FactorCase& c : cases)
-    EXPECT_EQ(window::SharpFactor(c.source, c.target, c.limit), c.expected)
+    EXPECT_EQ(sharp::Factor(c.source, c.target, c.limit), c.expected)
         << c.source << " -> " << c.target;
 }
 
@@ -80,7 +81,7 @@ TEST(WindowKeys, ScanCodesAgreeWithTheKeysTheRecorderTypes) {
                           {'/', 56},  {13, 40},  {27, 41},  {8, 42},   {9, 43}};
   keys.insert(keys.end(), std::begin(others), std::end(others));
   for (const UsKey& key : keys)
-    EXPECT_EQ(window::PcScanCode(key.usage), HeadlessHost::ScanCodeFor(uint8_t(key.character)))
+    EXPECT_EQ(sdl_keys::PcScanCode(key.usage), HeadlessHost::ScanCodeFor(uint8_t(key.character)))
         << "character " << int(key.character);
 }
 
@@ -101,8 +102,8 @@ TEST(WindowKeys, FunctionAndCursorKeysGiveTheirBiosScanCodes) {
       {500, 0x00, false}, {-1, 0x00, false},
   };
   for (const ScanCase& c : cases) {
-    EXPECT_EQ(window::PcScanCode(c.usage), c.scan) << "usage " << c.usage;
-    EXPECT_EQ(window::IsKeyWithoutCharacter(c.usage), c.withoutCharacter) << "usage " << c.usage;
+    EXPECT_EQ(sdl_keys::PcScanCode(c.usage), c.scan) << "usage " << c.usage;
+    EXPECT_EQ(sdl_keys::IsKeyWithoutCharacter(c.usage), c.withoutCharacter) << "usage " << c.usage;
   }
 }
 
@@ -119,14 +120,14 @@ TEST(WindowText, TypedCharactersBecomeCodePage437) {
   };
   for (const auto& c : cases) {
     uint8_t code = 0;
-    EXPECT_EQ(window::Cp437FromUnicode(c.c, code), c.typable) << std::hex << uint32_t(c.c);
+    EXPECT_EQ(sdl_keys::Cp437FromUnicode(c.c, code), c.typable) << std::hex << uint32_t(c.c);
     if (c.typable) {
       EXPECT_EQ(code, c.code) << std::hex << uint32_t(c.c);
     }
   }
   for (int code = 0x80; code < 0x100; ++code) {
     uint8_t back = 0;
-    ASSERT_TRUE(window::Cp437FromUnicode(kCp437ToUnicode[code], back)) << code;
+    ASSERT_TRUE(sdl_keys::Cp437FromUnicode(kCp437ToUnicode[code], back)) << code;
     EXPECT_EQ(back, code);
   }
 }
@@ -145,7 +146,7 @@ TEST(WindowText, DecodesUtf8AndSkipsMalformedBytes) {
       {"a\xE2\x82", {U'a'}},       // cut short at the end
       {"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(window::DecodeUtf8(c.text.c_str()), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(sdl_keys::DecodeUtf8(c.text.c_str()), c.expected) << c.text;
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "runtime/soundkit.h"
+#include "sound/settings.h"
 #include "tests/testing.h"
 
 namespace {
@@ -49,5 +50,5 @@ void MixTune(benchmark::State& state, int deviceIndex, uint16_t mixRate, uint16_
 }  // namespace
 
 BENCHMARK_CAPTURE(MixTune, GravisUltrasound, 0, 44100, Mode8Bit, kGravisTarget)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(MixTune, SoundBlaster, 3, 10280, Mode8Bit | ModeMono, 0.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MixTune, SoundBlaster, 3, kSoundBlasterMixRate, Mode8Bit | ModeMono, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(MixTune, ProAudioSpectrum, 1, 22050, Mode8Bit | ModeMono, 0.0)->Unit(benchmark::kMicrosecond);

@@ -1,16 +1,22 @@
 // The nine embedded pictures: their PCX format byte for byte, an exact decode, the colour
-// entries each may use, and where each part of each picture lies.
+// entries each may use, and where each part of each picture lies; and the program's icon.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "assets/pictures.h"
+#include "machine/types.h"
+#include "runtime/bios.h"
+#include "scenes/effects/random_dot_logo.h"
+#include "tools/picturegen/icon.h"
 #include "tools/picturegen/pcx.h"
 #include "tools/picturegen/pictures.h"
 
@@ -142,8 +148,8 @@ TEST_P(EachPicture, EmbeddedBytesAreTheGeneratorsAndTheGeneratorRepeatsItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, EachPicture, ::testing::Range(0, 9),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(kEmbeddedPictures[info.param]->name);
+                         [](const ::testing::TestParamInfo<int>& test) {
+                           return std::string(kEmbeddedPictures[test.param]->name);
                          });
 
 TEST(PcxWriter, RunsStopAtRowEndsAndHighValuesAreAlwaysCoded) {
@@ -316,7 +322,7 @@ const Part kParts[] = {
     {"CostumePicture", "name", 73, 142, 226, 148, true, true},
     {"CostumePicture", "NOT INVOLVED", 55, 152, 245, 158, true, true},
     {"StagePicture", "photograph", 52, 3, 277, 174, false, false},
-    {"StagePicture", "roles", 2, 40, 45, 80, false, false},
+    {"StagePicture", "roles", 2, 40, 45, 80, true, true},
     {"StagePicture", "names", 51, 177, 269, 183, true, true},
     {"StagePicture", "SAMPLES", 17, 191, 70, 197, true, true},
     {"CloseUpPicture", "face", 16, 89, 155, 174, false, false},
@@ -407,6 +413,134 @@ TEST(PicturePlacement, CaptionLinesAreCentredAndTwoReachJustOutsideTheirBands) {
   EXPECT_EQ(EntriesUsed(d, 0, 153, kW - 1, 159), (std::set<int>{0, 15}));
   EXPECT_EQ(EntriesUsed(d, 0, 166, kW - 1, 179), (std::set<int>{0, 16}));
   EXPECT_EQ(EntriesUsed(d, 0, 29, kW - 1, 42), (std::set<int>{0, 16}));
+}
+
+TEST(PicturePlacement, StageRolesStandOneBelowTheOtherCentredInTheirBox) {
+  // The four role words fill columns 2..45 and rows 40..80 (the roles part above): each a
+  // line of 7 rows, the widest spanning the box, each centred on its axis (column 23.5)
+  // within half a column, and the rows between them shared out within one row.
+  const Decoded d = DecodeNamed("StagePicture");
+  struct Line {
+    int top, bottom, left, right;
+  };
+  std::vector<Line> lines;
+  for (int y = 40; y <= 80; ++y) {
+    int left = kW, right = -1;
+    for (int x = 2; x <= 45; ++x)
+      if (d.At(x, y)) left = std::min(left, x), right = std::max(right, x);
+    if (right < 0) continue;
+    if (lines.empty() || lines.back().bottom != y - 1) lines.push_back({y, y, left, right});
+    Line& line = lines.back();
+    line.bottom = y, line.left = std::min(line.left, left), line.right = std::max(line.right, right);
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.front().top, 40);
+  EXPECT_EQ(lines.back().bottom, 80);
+  int widestLeft = kW, widestRight = -1, narrowestGap = kH, widestGap = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    EXPECT_EQ(line.bottom - line.top + 1, 7) << "line " << i;
+    EXPECT_LE(std::abs(line.left + line.right - 47), 1) << "line " << i << " is off the axis";
+    if (line.right - line.left > widestRight - widestLeft) widestLeft = line.left, widestRight = line.right;
+    if (i > 0) {
+      narrowestGap = std::min(narrowestGap, line.top - lines[i - 1].bottom);
+      widestGap = std::max(widestGap, line.top - lines[i - 1].bottom);
+    }
+  }
+  EXPECT_EQ(widestLeft, 2);
+  EXPECT_EQ(widestRight, 45);
+  EXPECT_LE(widestGap - narrowestGap, 1);
+}
+
+// --- The icon ----------------------------------------------------------------------------
+
+TEST(Icon, LettersAreTheRandomDotLogosInItsPaletteColours) {
+  // The icon's Z, A and Q are the scene's rectangles, in the colours the scene's entries show.
+  const Palette& palette = BiosDefaultPalette13();
+  for (size_t i = 0; i < LogoLetters.size(); ++i) {
+    const LogoLetter& scene = LogoLetters[i];
+    const IconLetter& icon = IconLetters()[i];
+    ASSERT_EQ(icon.rects.size(), scene.rects.size()) << "letter " << i;
+    for (size_t r = 0; r < scene.rects.size(); ++r) {
+      const LetterRect& a = scene.rects[r];
+      const IconLetterRect& b = icon.rects[r];
+      EXPECT_TRUE(a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom)
+          << "letter " << i << " rectangle " << r;
+    }
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(icon.rgb[c], Dac6To8(palette[scene.colour * 3 + c])) << "letter " << i << " component " << c;
+  }
+}
+
+// Counts an icon's opaque pixels nearest to each letter's colour (within 40 per component).
+std::array<int, 3> LetterPixels(const Icon& icon, int x0, int x1) {
+  std::array<int, 3> count{};
+  for (int y = 0; y < icon.size; ++y)
+    for (int x = x0; x <= x1; ++x)
+      for (size_t i = 0; i < 3; ++i) {
+        const uint8_t* p = icon.At(x, y);
+        const auto& rgb = IconLetters()[i].rgb;
+        count[i] += p[3] == 255 && std::abs(p[0] - rgb[0]) <= 40 && std::abs(p[1] - rgb[1]) <= 40 &&
+                    std::abs(p[2] - rgb[2]) <= 40;
+      }
+  return count;
+}
+
+TEST(Icon, EachSizeIsARoundedTileWithZAQFromLeftToRight) {
+  for (int size : kIconSizes) {
+    const Icon icon = DrawIcon(size);
+    ASSERT_EQ(icon.rgba.size(), size_t(size) * size * 4) << size;
+    // Corners cut round (their pixels less than a quarter covered), the tile opaque.
+    for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+      EXPECT_LT(int(icon.At(x, y)[3]), 64) << size << " corner " << x << "," << y;
+    for (int x = size / 8; x < size - size / 8; ++x) {
+      EXPECT_EQ(int(icon.At(x, size / 2)[3]), 255) << size << " middle row at " << x;
+      EXPECT_EQ(int(icon.At(x, size / 8)[3]), 255) << size << " upper row at " << x;
+    }
+    // The letters in their thirds: Z red at the left, A white in the middle, Q blue at the
+    // right, each with a good share of its slot (4 x 10 sixteenths) and none of another's.
+    const int unit = size / 16;
+    const std::array<int, 3> slotLeft = {1 * unit, 6 * unit, 11 * unit};
+    for (int i = 0; i < 3; ++i) {
+      const std::array<int, 3> count = LetterPixels(icon, slotLeft[i], slotLeft[i] + 4 * unit - 1);
+      for (int j = 0; j < 3; ++j) {
+        if (j == i)
+          EXPECT_GT(count[j], 4 * unit * 10 * unit / 4) << size << " letter " << i;
+        else
+          EXPECT_EQ(count[j], 0) << size << " letter " << j << " in slot " << i;
+      }
+    }
+  }
+}
+
+TEST(Icon, SmallestSizeHasSharpLetters) {
+  // At 16 x 16 every pixel of the letters' rows is wholly a letter's colour or the tile's.
+  const Icon icon = DrawIcon(16);
+  for (int y = 3; y < 13; ++y)
+    for (int x = 1; x < 15; ++x) {
+      const uint8_t* p = icon.At(x, y);
+      bool pure = p[0] == 0 && p[1] == 0 && p[2] == 0;
+      for (const IconLetter& letter : IconLetters())
+        pure |= p[0] == letter.rgb[0] && p[1] == letter.rgb[1] && p[2] == letter.rgb[2];
+      EXPECT_TRUE(pure) << x << "," << y;
+    }
+}
+
+TEST(Icon, WrittenPngReadsBackAsTheSamePixels) {
+  const Icon icon = DrawIcon(48);
+  const std::string path = ::testing::TempDir() + "voranthe-icon-48.png";
+  ASSERT_TRUE(WriteIconPng(icon, path));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+  EXPECT_EQ(image.width, 48u);
+  EXPECT_EQ(image.height, 48u);
+  EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, PNG_FORMAT_FLAG_ALPHA);
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  EXPECT_EQ(pixels, icon.rgba);
+  EXPECT_FALSE(WriteIconPng(icon, ::testing::TempDir() + "no-such-folder/icon.png"));
 }
 
 }  // namespace

@@ -19,8 +19,12 @@ TEST(PlasmaTables, CheckValuesFoldedIntoBytes) {
       {92, -1, 0}, {128, 126, 184}, {191, 0, -1}, {255, 128, 72},
   };
   for (const Entry& e : entries) {
-    if (e.sine >= 0) EXPECT_EQ(PlasmaSine[e.i], e.sine) << e.i;
-    if (e.cosine >= 0) EXPECT_EQ(PlasmaCosine[e.i], e.cosine) << e.i;
+    if (e.sine >= 0) {
+      EXPECT_EQ(PlasmaSine[e.i], e.sine) << e.i;
+    }
+    if (e.cosine >= 0) {
+      EXPECT_EQ(PlasmaCosine[e.i], e.cosine) << e.i;
+    }
   }
   // Where the rounded sum is 256 the byte is 0, not 256 or 255.
   for (int i = 61; i <= 67; ++i) EXPECT_EQ(PlasmaSine[i], 0) << i;
@@ -31,10 +35,10 @@ TEST(PlasmaMode, UnchainedSevenLinesByteAddressedPagesBlank) {
   Vga& vga = pc.pc.vga;
   for (auto& plane : vga.planes) plane.fill(0x5A);
   SetPlasmaMode();
-  EXPECT_EQ(vga.seq[4], 0x06);
-  EXPECT_EQ(vga.crtc[0x09], 0x46);
-  EXPECT_EQ(vga.crtc[0x14], 0x00);
-  EXPECT_EQ(vga.crtc[0x17], 0xE3);
+  EXPECT_EQ(vga.seq.memoryMode, 0x06);
+  EXPECT_EQ(vga.crtc.maxScanLine, 0x46);
+  EXPECT_EQ(vga.crtc.underlineLocation, 0x00);
+  EXPECT_EQ(vga.crtc.modeControl, 0xE3);
   for (int p = 0; p < 4; ++p)
     for (int offset = 0; offset < 32000; ++offset) ASSERT_EQ(vga.planes[p][offset], 0) << p << " " << offset;
 }

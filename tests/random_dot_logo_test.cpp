@@ -73,10 +73,10 @@ TEST(RandomDotLogoScene, SpeckleThenLettersFromRandomDotsThenWhite) {
   const size_t heapBefore = pc.pc.heap.used;
   RandomDotLogoScene();
   EXPECT_EQ(pc.pc.heap.used, heapBefore);
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(pc.pc.vga.dac[i], 63) << i;
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(pc.pc.vga.dac.entries[i], 63) << i;
 
   // The screen is what the random numbers give in their stated order.
-  std::vector<uint8_t> expected(64000, 0);
+  std::vector<uint8_t> expected(kScreenBytes, 0);
   pc.pc.randSeed = seed;
   auto put = [&](int x, int y, uint8_t colour) {
     ASSERT_TRUE(x >= 0 && x < 320 && y >= 0 && y < 200);
@@ -120,7 +120,7 @@ TEST(RandomDotLogoScene, SpeckleThenLettersFromRandomDotsThenWhite) {
   for (int k = 0; k < 3; ++k) EXPECT_GT(lit[k], area[k] / 3) << k;
   EXPECT_GT(double(lit[0]) / area[0], double(lit[1]) / area[1]);
   EXPECT_GT(speckle, 0);
-  EXPECT_LT(speckle, 64000 / 10);
+  EXPECT_LT(speckle, kScreenBytes / 10);
 
   // 800 speckle steps per displayed frame: 50 frames without letters, then 600 letter steps each.
   const Palette& bios = BiosDefaultPalette13();

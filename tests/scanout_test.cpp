@@ -34,10 +34,10 @@ TEST(ScanOut, Mode13hShowsEachRowOnTwoLines) {
 TEST(ScanOut, UnchainedByteModeWithSevenLineRows) {
   TestPc t;
   BiosSetVideoMode(0x13);
-  OutPortW(kSeqIndex, 0x0604);
-  OutPortW(kCrtcIndex, 0x4609);
-  OutPortW(kCrtcIndex, 0x0014);
-  OutPortW(kCrtcIndex, 0xE317);
+  OutPortW(kSeqIndex, IndexedWord(kSeqMemoryMode, 0x06));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcMaxScanLine, 0x46));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcUnderlineLocation, 0x00));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcModeControl, 0xE3));
   PokeVideo(16000 + 80 * 1 + 2, 33);  // page 2, row 1, cell 2
   std::vector<uint8_t> raster;
   ScanOut(t.pc.vga, 16000, 0, kTextFont8x16, raster);
@@ -68,18 +68,121 @@ TEST(ScanOut, TextModeColoursGoThroughTheAttributePaletteAndTheDac) {
   for (int line = 0; line < 16; ++line) EXPECT_EQ(raster[line * 720 + 8], 0x01);
 }
 
+// The DAC index of pixel x of line y inside text cell (col, row) of a 720 x 400 raster.
+uint8_t CellPixel(const std::vector<uint8_t>& raster, int col, int row, int x, int y) {
+  return raster[size_t(row * 16 + y) * kTextRasterWidth + col * 9 + x];
+}
+
+TEST(ScanOut, TheCursorShowsItsShapeAtItsLocation) {
+  const struct {
+    const char* what;
+    uint8_t start, end;       // cursor start and end registers
+    uint16_t startAddress;    // where the picture starts
+    uint16_t location;        // cursor location register
+    int col, row;             // the cell it is seen in
+    int first, last;          // its lines there; first > last: not seen
+  } cases[] = {
+      {"underline", 0x0D, 0x0E, 0, 2 * 80 + 5, 5, 2, 13, 14},
+      {"block", 0x00, 0x0F, 0, 24 * 80 + 79, 79, 24, 0, 15},
+      {"one line", 0x07, 0x07, 0, 0, 0, 0, 7, 7},
+      {"picture scrolled by a row", 0x0D, 0x0E, 80, 3 * 80 + 5, 5, 2, 13, 14},
+      {"switched off", 0x20 | 0x0D, 0x0E, 0, 2 * 80 + 5, 5, 2, 1, 0},
+      {"start after end", 0x0A, 0x05, 0, 2 * 80 + 5, 5, 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    TestPc t;
+    BiosSetVideoMode(3);  // blank cells, light grey on black
+    OutPortW(kCrtcIndex, IndexedWord(kCrtcCursorStart, c.start));
+    OutPortW(kCrtcIndex, IndexedWord(kCrtcCursorEnd, c.end));
+    OutPortW(kCrtcIndex, IndexedWord(kCrtcCursorLocationHigh, uint8_t(c.location >> 8)));
+    OutPortW(kCrtcIndex, IndexedWord(kCrtcCursorLocationLow, uint8_t(c.location)));
+    std::vector<uint8_t> raster;
+    ScanOut(t.pc.vga, c.startAddress, 0, kTextFont8x16, raster);
+    int lit = 0;
+    for (int row = 0; row < kTextRows; ++row)
+      for (int col = 0; col < kTextColumns; ++col)
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 9; ++x) {
+            const bool cursor = col == c.col && row == c.row && y >= c.first && y <= c.last;
+            const uint8_t pixel = CellPixel(raster, col, row, x, y);
+            lit += pixel != 0;
+            // All nine columns of the cursor's lines, in the cell's foreground colour.
+            if (cursor) {
+              ASSERT_EQ(pixel, 0x07) << c.what << ": line " << y << ", column " << x;
+            }
+          }
+    EXPECT_EQ(lit, c.first <= c.last ? 9 * (c.last - c.first + 1) : 0) << c.what;
+  }
+}
+
+TEST(ScanOut, CursorAndBlinkingCharactersFollowTheirPhases) {
+  TestPc t;
+  BiosSetVideoMode(3);
+  BiosSetCursorPosition(0, 0);  // on a blank cell
+  t.pc.vga.planes[0][2] = 0xDB;  // a full block that blinks, light grey on black
+  t.pc.vga.planes[1][2] = 0x87;
+  t.pc.vga.planes[0][4] = ' ';   // a blank that blinks, on black
+  t.pc.vga.planes[1][4] = 0x80;
+  // The cursor is shown for 8 frames and hidden for 8; blinking characters 16 and 16.
+  const struct {
+    uint64_t frame;
+    bool cursor, character;
+  } phases[] = {{0, true, true},   {7, true, true},    {8, false, true},  {15, false, true},
+                {16, true, false}, {23, true, false},  {24, false, false}, {31, false, false},
+                {32, true, true},  {1000, false, true}};
+  std::vector<uint8_t> raster;
+  for (const auto& p : phases) {
+    ScanOut(t.pc.vga, 0, p.frame, kTextFont8x16, raster);
+    EXPECT_EQ(CellPixel(raster, 0, 0, 4, 13), p.cursor ? 0x07 : 0x00) << "cursor, frame " << p.frame;
+    EXPECT_EQ(CellPixel(raster, 1, 0, 4, 4), p.character ? 0x07 : 0x00) << "character, frame " << p.frame;
+    EXPECT_EQ(CellPixel(raster, 2, 0, 4, 4), 0x00) << "background, frame " << p.frame;
+  }
+  // With blinking off in the attribute controller's mode control, attribute bit 7 brightens the
+  // background instead: the character stays, on dark grey (colour 8, DAC index 38h).
+  t.pc.vga.attr.modeControl &= uint8_t(~0x08);
+  ScanOut(t.pc.vga, 0, 16, kTextFont8x16, raster);
+  EXPECT_EQ(CellPixel(raster, 1, 0, 4, 4), 0x07);
+  EXPECT_EQ(CellPixel(raster, 2, 0, 4, 4), 0x38);
+}
+
+TEST(ScanOut, TheDisplayShowsTheTextPhasesAndRedrawsOnlyWhenOneChanges) {
+  TestPc t;
+  BiosSetVideoMode(3);
+  t.pc.vga.planes[0][2] = 0xDB;
+  t.pc.vga.planes[1][2] = 0x87;
+  t.pc.vga.rasterDirty = true;
+  t.frames.clear();
+  std::vector<bool> redrawn;
+  t.host.onFrame = [&, keep = t.host.onFrame](const DisplayFrame& f) {
+    redrawn.push_back(f.rasterChanged);
+    keep(f);
+  };
+  t.Advance(700);  // 49 frames
+  ASSERT_GE(t.frames.size(), 40u);
+  for (size_t i = 0; i < t.frames.size(); ++i) {
+    const CapturedFrame& f = t.frames[i];
+    ASSERT_EQ(f.number, i);
+    ASSERT_EQ(f.width, kTextRasterWidth);
+    const bool cursor = (f.number / 8) % 2 == 0, character = (f.number / 16) % 2 == 0;
+    EXPECT_EQ(f.pixels[13 * kTextRasterWidth + 4], cursor ? 0x07 : 0x00) << "cursor, frame " << f.number;
+    EXPECT_EQ(f.pixels[4 * kTextRasterWidth + 9 + 4], character ? 0x07 : 0x00) << "frame " << f.number;
+    // Nothing else changes: the raster is made anew only when a phase turns.
+    EXPECT_EQ(redrawn[i], f.number % 8 == 0) << "frame " << f.number;
+  }
+}
+
 TEST(ScanOut, TheStartAddressTakesEffectFromTheNextRetrace) {
   TestPc t;
   BiosSetVideoMode(0x13);
-  OutPortW(kSeqIndex, 0x0604);
-  OutPortW(kCrtcIndex, 0x0014);
-  OutPortW(kCrtcIndex, 0xE317);
+  OutPortW(kSeqIndex, IndexedWord(kSeqMemoryMode, 0x06));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcUnderlineLocation, 0x00));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcModeControl, 0xE3));
   PokeVideo(0, 1);        // page 0's first cell
   PokeVideo(16000, 2);    // page 1's first cell
   t.frames.clear();
   WaitForRetrace();       // just after a retrace
-  OutPortW(kCrtcIndex, uint16_t((16000 >> 8) << 8 | 0x0C));
-  OutPortW(kCrtcIndex, uint16_t((16000 & 0xFF) << 8 | 0x0D));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcStartAddressHigh, 16000 >> 8));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcStartAddressLow, 16000 & 0xFF));
   WaitForRetrace();       // this retrace latches 16000 for the picture after it
   WaitForRetrace();
   ASSERT_GE(t.frames.size(), 3u);
@@ -112,6 +215,72 @@ TEST(ScanOut, ConsoleTextAppearsInTheCells) {
   EXPECT_EQ(t.pc.vga.planes[0][(5 * 80 + 9) * 2], 'D');
   EXPECT_EQ(WhereX(), 3);
   EXPECT_EQ(WhereY(), 2);
+}
+
+TEST(AttributeController, Port3C0hTakesIndexAndDataInTurnUntilA3DAhReadResetsIt) {
+  TestPc t;
+  BiosSetVideoMode(3);  // mode control 0Ch, palette register 2 = 02h
+  constexpr int kStatusRead = -1;  // a read of 3DAh: its value is the display's timing
+  const struct {
+    const char* what;
+    uint16_t port;
+    int value;  // written to port; for 3C1h and a read of 3C0h, the value read
+    bool write;
+  } steps[] = {
+      {"reset", kInputStatus, kStatusRead, false},
+      {"index: colour select", kAttrIndexData, 0x14, true},
+      {"data", kAttrIndexData, 0x0C, true},
+      {"read back", kAttrDataRead, 0x0C, false},
+      {"index as written", kAttrIndexData, 0x14, false},
+      {"index again: palette 1", kAttrIndexData, 0x01, true},
+      {"palette keeps six bits", kAttrIndexData, 0xFA, true},
+      {"read back", kAttrDataRead, 0x3A, false},
+      {"index: palette 2", kAttrIndexData, 0x02, true},
+      {"reset before its data", kInputStatus, kStatusRead, false},
+      {"index, not data: palette 3", kAttrIndexData, 0x03, true},
+      {"data", kAttrIndexData, 0x15, true},
+      {"read back", kAttrDataRead, 0x15, false},
+      {"index past the last register", kAttrIndexData, 0x15, true},
+      {"ignored", kAttrIndexData, 0x77, true},
+      {"reads FFh", kAttrDataRead, 0xFF, false},
+      {"index with bit 5: mode control", kAttrIndexData, 0x30, true},
+      {"index reads back with bit 5", kAttrIndexData, 0x30, false},
+      {"mode control unchanged", kAttrDataRead, 0x0C, false},
+  };
+  for (const auto& s : steps) {
+    if (s.write) {
+      OutPortB(s.port, uint8_t(s.value));
+    } else if (s.value == kStatusRead) {
+      InPortB(s.port);
+    } else {
+      EXPECT_EQ(InPortB(s.port), s.value) << s.what;
+    }
+  }
+  EXPECT_EQ(t.pc.vga.attr.colourSelect, 0x0C);
+  EXPECT_EQ(t.pc.vga.attr.palette[1], 0x3A);
+  EXPECT_EQ(t.pc.vga.attr.palette[2], 0x02);
+  EXPECT_EQ(t.pc.vga.attr.palette[3], 0x15);
+  EXPECT_EQ(t.pc.vga.attr.index, 0x30);
+}
+
+TEST(AttributeController, APaletteRegisterWrittenThroughItsPortRecoloursTheText) {
+  TestPc t;
+  BiosSetVideoMode(3);
+  BiosSetCursorShape(0x20, 0);  // no cursor
+  t.pc.vga.planes[0][0] = 0xDB;  // a full block in colour 1 on black
+  t.pc.vga.planes[1][0] = 0x01;
+  t.Advance(30);  // two frames
+  ASSERT_FALSE(t.frames.empty());
+  EXPECT_EQ(t.frames.back().pixels[3 * kTextRasterWidth + 3], 0x01);
+  InPortB(kInputStatus);
+  OutPortB(kAttrIndexData, 0x01);
+  OutPortB(kAttrIndexData, 0x3A);
+  OutPortB(kAttrIndexData, 0x20);  // the palette back to the display
+  t.frames.clear();
+  t.Advance(30);  // two frames
+  ASSERT_FALSE(t.frames.empty());
+  EXPECT_EQ(t.frames.back().pixels[3 * kTextRasterWidth + 3], 0x3A);
+  EXPECT_EQ(t.frames.back().pixels[3 * kTextRasterWidth + 9 + 3], 0x00);  // the next cell, blank
 }
 
 }  // namespace

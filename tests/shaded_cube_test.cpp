@@ -118,7 +118,7 @@ TEST(ShadedCubeScene, FourHundredFramesOfTheBlueRamp) {
   for (int i = 1; i <= 63; ++i) EXPECT_EQ(pc.Dac(i), uint32_t((i / 4) << 16 | (i / 2) << 8 | i)) << i;
   EXPECT_EQ(pc.Dac(0), 0u);
   const Palette& bios = BiosDefaultPalette13();
-  for (int i = 64 * 3; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac[i], bios[i]) << i / 3;
+  for (int i = 64 * 3; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac.entries[i], bios[i]) << i / 3;
   EXPECT_EQ(pc.pc.heap.used, heapBefore);
 
   // The first displayed frame is the first cube frame.

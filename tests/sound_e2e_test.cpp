@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "runtime/soundkit.h"
+#include "sound/settings.h"
 #include "sound/setup_screen.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"
@@ -98,6 +100,62 @@ std::vector<std::string> JsonStrings(const std::string& line, const std::string&
 
 }  // namespace
 
+// The module in the current directory first, then beside the program, then in the data folder
+// beside the program's folder: a recorder linked into PREFIX/bin, with a different broken module
+// in each place, shows by its message which one it opened.
+TEST(SoundEndToEnd, TheModuleIsFoundInTheCurrentDirectoryThenBesideTheProgramThenInItsDataFolder) {
+  const std::string prefix = TempDir("e2e-prefix");
+  std::filesystem::create_directories(prefix + "/bin");
+  std::filesystem::create_directories(prefix + "/share/voranthe");
+  const std::string program = prefix + "/bin/voranthe-record";
+  std::error_code linked;
+  std::filesystem::create_hard_link(RecorderPath(), program, linked);
+  if (linked) std::filesystem::copy_file(RecorderPath(), program);
+  const std::vector<uint8_t> s3m = BuildTestS3m();
+  std::vector<uint8_t> scrmOnly(1084, 0), neither(1084, 0);
+  std::memcpy(&scrmOnly[44], "SCRM", 4);
+  const std::vector<uint8_t> header1083(s3m.begin(), s3m.begin() + 1083);
+  const std::string inCurrent = "MIDAS Error: Unable to read module header\n";
+  const std::string beside = "MIDAS Error: Invalid module file\n";
+  const std::string inData = "MIDAS Error: Unknown module format\n";
+  const std::string nowhere = "MIDAS Error: Unable to open module file\nLooked for voranthe.s3m in the current directory, " +
+                              prefix + "/bin and " + prefix + "/share/voranthe\n";
+  struct Case {
+    const char* what;
+    bool current, besideProgram, dataFolder;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"in all three places", true, true, true, inCurrent},
+      {"beside the program and in the data folder", false, true, true, beside},
+      {"in the data folder only", false, false, true, inData},
+      {"nowhere", false, false, false, nowhere},
+  };
+  const std::string cwd = TempDir("e2e-cwd");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(cwd + "/voranthe.s3m");
+    std::filesystem::remove(prefix + "/bin/voranthe.s3m");
+    std::filesystem::remove(prefix + "/share/voranthe/voranthe.s3m");
+    if (c.current) WriteFileBytes(cwd + "/voranthe.s3m", header1083);
+    if (c.besideProgram) WriteFileBytes(prefix + "/bin/voranthe.s3m", scrmOnly);
+    if (c.dataFolder) WriteFileBytes(prefix + "/share/voranthe/voranthe.s3m", neither);
+    const RecorderRun run = RunRecorder("", cwd, program);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    // The console wraps the long line of where it looked at the screen's edge.
+    const size_t firstLine = run.out.find('\n') + 1;
+    std::string rest = run.out.substr(firstLine);
+    std::erase(rest, '\n');
+    EXPECT_EQ(run.out.substr(0, firstLine) + rest + (rest.empty() ? "" : "\n"), c.screen);
+  }
+  // A real module in the data folder plays the demo to its end.
+  WriteFileBytes(prefix + "/share/voranthe/voranthe.s3m", s3m);
+  const RecorderRun run = RunRecorder("", cwd, program);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, kFarewell);
+  std::filesystem::remove_all(prefix);
+}
+
 // Each failure of the sound path ends the program with its message left on the text screen
 // (the recorder prints the final screen) and exit code 1.
 TEST(SoundEndToEnd, FailuresEndWithTheirMessageAndExitCodeOne) {
@@ -110,16 +168,25 @@ TEST(SoundEndToEnd, FailuresEndWithTheirMessageAndExitCodeOne) {
     std::string args;
     std::string screen;
   };
-  const std::string folder = TempDir("e2e-folder");
+  const std::string folder = TempDir("e2e-folder"), fifo = TempDir("e2e-fifo");
   std::filesystem::create_directory(folder + "/voranthe.s3m");
+  EXPECT_EQ(mkfifo((fifo + "/voranthe.s3m").c_str(), 0644), 0);
+  const std::string twoGigabytes = TempDir("e2e-2g"), sixtyFourGigabytes = TempDir("e2e-64g");
+  EXPECT_TRUE(WriteSparseFile(twoGigabytes + "/voranthe.s3m", s3m, kTwoGigabytes));
+  EXPECT_TRUE(WriteSparseFile(sixtyFourGigabytes + "/voranthe.s3m", s3m, kSixtyFourGigabytes));
   const Case cases[] = {
-      {"no file", TempDir("e2e-nofile"), "", "MIDAS Error: Unable to open module file\n"},
       {"a directory", folder, "", "MIDAS Error: Unable to open module file\n"},
+      // The open does not wait for a writer.
+      {"a FIFO", fifo, "", "MIDAS Error: Unable to open module file\n"},
+      // Refused before any memory is taken for it.
+      {"a 2 GiB file", twoGigabytes, "", "MIDAS Error: Out of conventional memory\n"},
+      {"a 64 GiB file", sixtyFourGigabytes, "", "MIDAS Error: Out of conventional memory\n"},
       {"1083 bytes", DirWithModule("e2e-1083", std::vector<uint8_t>(s3m.begin(), s3m.begin() + 1083)), "",
        "MIDAS Error: Unable to read module header\n"},
       {"SCRM but no module", DirWithModule("e2e-scrm", scrmOnly), "", "MIDAS Error: Invalid module file\n"},
       {"neither signature", DirWithModule("e2e-neither", neither), "", "MIDAS Error: Unknown module format\n"},
-      {"closing fails after an error", TempDir("e2e-twolines"), "--fail DeviceClose=21",
+      {"closing fails after an error", folder,
+       "--fail DeviceClose=" + std::to_string(kHighestKitError),
        "MIDAS Error: Unable to open module file\n"
        "FATAL: MIDAS uninitialization error: Sound Device hardware failure\n"},
       {"loading fails", DirWithModule("e2e-load", s3m), "--fail PlayerLoad=2",
@@ -170,8 +237,8 @@ TEST(SoundEndToEnd, TheStreamIsInTheCardsOwnFormat) {
     bool silent;
   };
   const Case cases[] = {
-      {"--keys 2111", 10280, 1, 8, false},  // SoundBlaster 16 / AWE 32
-      {"--keys 3111", 10280, 1, 8, false},  // SoundBlaster PRO
+      {"--keys 2111", kSoundBlasterMixRate, 1, 8, false},  // SoundBlaster 16 / AWE 32
+      {"--keys 3111", kSoundBlasterMixRate, 1, 8, false},  // SoundBlaster PRO
       {"--keys 4111", 22050, 1, 8, false},  // Pro Audio Spectrum
       {"--keys 1111", 44100, 2, 16, false}, // Gravis Ultrasound
       {"--keys 6", 44100, 2, 16, false},    // autodetection: the Gravis Ultrasound

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -96,7 +97,7 @@ TEST(SoundKitTables, DevicesInAutodetectionOrderWithTheirOwnSettings) {
   EXPECT_EQ(ModulePlayerTable[1].moduleType, 1);
   EXPECT_STREQ(KitErrorMessages[0], "OK");
   EXPECT_STREQ(KitErrorMessages[13], "Unable to open file");
-  EXPECT_STREQ(KitErrorMessages[21], "Sound Device hardware failure");
+  EXPECT_STREQ(KitErrorMessages[kHighestKitError], "Sound Device hardware failure");
   EXPECT_STREQ(KitErrorMessage(99), "Undefined error");
 }
 
@@ -150,14 +151,14 @@ TEST(SoundKitDevices, EachCardStreamsInItsOwnFormat) {
     AudioFormat format;
   };
   const Case cases[] = {
-      {kSb, 10280, Mode8Bit | ModeMono, {10280, 1, 8}},
+      {kSb, kSoundBlasterMixRate, Mode8Bit | ModeMono, {kSoundBlasterMixRate, 1, 8}},
       {kSb, 44100, Mode8Bit, {44100, 2, 8}},          // no preference: stereo
       {kPas, 22050, Mode8Bit | ModeMono, {22050, 1, 8}},
       {kPas, 44100, Mode8Bit, {44100, 2, 8}},
       {kWss, 44100, 0, {44100, 2, 16}},               // no preference: 16-bit stereo
       {kWss, 32000, Mode16Bit | ModeMono, {32000, 1, 16}},
       {kSb, 1000, Mode8Bit | ModeMono, {4000, 1, 8}}, // as low as the card goes
-      {kGus, 10280, Mode8Bit | ModeMono, {44100, 2, 16}},
+      {kGus, kSoundBlasterMixRate, Mode8Bit | ModeMono, {44100, 2, 16}},
       {kGus, 44100, Mode8Bit | ModeStereo, {44100, 2, 16}},
   };
   for (const Case& c : cases) {
@@ -191,11 +192,11 @@ TEST(SoundKitDevices, NoSoundOpensNoOutputAndCardsFailWithoutOne) {
 
 TEST(SoundKitDevices, ChannelsMustBeOpenAndInRange) {
   TestPc t;
-  EXPECT_EQ(DeviceInit(Device(kSb), 10280, Mode8Bit | ModeMono), errOK);
+  EXPECT_EQ(DeviceInit(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono), errOK);
   EXPECT_EQ(DeviceCloseChannels(Device(kSb)), errNoChannels);
   EXPECT_EQ(DeviceOpenChannels(Device(kSb), 0), errInvalidChannel);
-  EXPECT_EQ(DeviceOpenChannels(Device(kSb), 33), errInvalidChannel);
-  EXPECT_EQ(DeviceOpenChannels(Device(kSb), 32), errOK);
+  EXPECT_EQ(DeviceOpenChannels(Device(kSb), kMaxKitChannels + 1), errInvalidChannel);
+  EXPECT_EQ(DeviceOpenChannels(Device(kSb), kMaxKitChannels), errOK);
   EXPECT_EQ(DeviceCloseChannels(Device(kSb)), errOK);
 }
 
@@ -243,6 +244,9 @@ TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
   std::memcpy(&scrmOnly[44], "SCRM", 4);
   const std::string dir = TempDir("kit-load");
   std::filesystem::create_directory(dir + "/folder.s3m");
+  ASSERT_EQ(mkfifo((dir + "/fifo.s3m").c_str(), 0644), 0);
+  ASSERT_TRUE(WriteSparseFile(dir + "/2g.s3m", BuildTestS3m(), kTwoGigabytes));
+  ASSERT_TRUE(WriteSparseFile(dir + "/64g.s3m", BuildTestS3m(), kSixtyFourGigabytes));
   struct Case {
     const char* what;
     std::string path;
@@ -252,6 +256,10 @@ TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
   const Case cases[] = {
       {"missing", dir + "/missing.s3m", &S3mPlayer(), errFileOpen},
       {"a directory", dir + "/folder.s3m", &S3mPlayer(), errFileOpen},
+      {"a FIFO, which no one writes to (the open does not wait)", dir + "/fifo.s3m", &S3mPlayer(), errFileOpen},
+      {"a device", "/dev/null", &S3mPlayer(), errFileOpen},
+      {"2 GiB: more than the kit holds", dir + "/2g.s3m", &S3mPlayer(), errOutOfMemory},
+      {"64 GiB", dir + "/64g.s3m", &S3mPlayer(), errOutOfMemory},
       {"SCRM and nothing else", ModuleFileWith("kit-scrm", scrmOnly), &S3mPlayer(), errInvalidModule},
       {"a MOD to the S3M player", ModuleFileWith("kit-mod", BuildTestMod()), &S3mPlayer(), errInvalidModule},
       {"an S3M to the MOD player", ModuleFileWith("kit-s3m", BuildTestS3m()), &ModPlayer(), errInvalidModule},
@@ -275,33 +283,33 @@ TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
 TEST(SoundKitMixer, TheMusicAdvancesOnlyWhileTheTimerCallsThePlayer) {
   TestPc t;
   const std::string path = ModuleFileWith("kit-timer", BuildTestS3m());
-  KitModule* module = StartMusic(Device(kSb), 10280, Mode8Bit | ModeMono, path, S3mPlayer());
+  KitModule* module = StartMusic(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono, path, S3mPlayer());
   ASSERT_NE(module, nullptr);
   ASSERT_EQ(PlayerDetachTimer(S3mPlayer()), errOK);
   t.Advance(500);
   const std::vector<int> detached = Samples(t.host);
-  ASSERT_EQ(detached.size(), 5140u);
+  ASSERT_EQ(detached.size(), kSoundBlasterMixRate / 2u);
   EXPECT_EQ(Rms(detached, 0, detached.size()), 0.0);
 
   ASSERT_EQ(PlayerAttachTimer(S3mPlayer()), errOK);
   t.Advance(500);
-  std::vector<int> attached = Samples(t.host, t.host.AudioBytes().size() - 5140);
+  std::vector<int> attached = Samples(t.host, t.host.AudioBytes().size() - kSoundBlasterMixRate / 2);
   EXPECT_GT(Rms(attached, 0, attached.size()), 4.0);
 
   ASSERT_EQ(PlayerStop(S3mPlayer()), errOK);
   const size_t stoppedAt = t.host.AudioBytes().size();
   t.Advance(500);
-  EXPECT_EQ(Rms(Samples(t.host, stoppedAt), 0, 5140), 0.0);
+  EXPECT_EQ(Rms(Samples(t.host, stoppedAt), 0, kSoundBlasterMixRate / 2), 0.0);
 }
 
 TEST(SoundKitMixer, EightBitCardsPutOutUnsignedBytesAroundTheMiddle) {
   TestPc t;
-  KitModule* module = StartMusic(Device(kSb), 10280, Mode8Bit | ModeMono,
+  KitModule* module = StartMusic(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono,
                                  ModuleFileWith("kit-8bit", BuildTestS3m()), S3mPlayer());
   ASSERT_NE(module, nullptr);
   t.Advance(2000);
   const auto& bytes = t.host.AudioBytes();
-  ASSERT_EQ(bytes.size(), 20560u);  // 2 s of one byte per sample at 10280 Hz
+  ASSERT_EQ(bytes.size(), 2u * kSoundBlasterMixRate);  // 2 s of one byte per sample
   std::set<uint8_t> levels(bytes.begin(), bytes.end());
   EXPECT_GT(levels.size(), 20u);
   long sum = 0;
@@ -366,7 +374,7 @@ TEST(SoundKitShutdown, StopsTheOutputAndGivesBackItsMemory) {
 namespace {
 
 // A host whose audio output pulls the stream on a thread of its own while holding its
-// lock, as SDL's audio thread does.
+// lock, as SDL's audio thread does, and counts what it has pulled.
 class ThreadedAudioHost : public HeadlessHost {
  public:
   ~ThreadedAudioHost() override { CloseAudio(); }
@@ -374,15 +382,23 @@ class ThreadedAudioHost : public HeadlessHost {
     CloseAudio();
     frameBytes_ = size_t(format.channels * format.bits / 8);
     source_ = source;
-    running_ = true;
+    pulling_ = true;
     thread_ = std::thread([this] {
       std::vector<uint8_t> buffer(512 * frameBytes_);
-      while (running_) {
-        std::lock_guard<std::recursive_mutex> lock(lock_);
-        if (!source_) break;
-        source_->Render(buffer.data(), 512);
-        framesPulled += 512;
-        for (uint8_t b : buffer) heard = heard || b != 0;
+      for (;;) {
+        {
+          std::lock_guard<std::recursive_mutex> lock(lock_);
+          if (!source_) break;
+          source_->Render(buffer.data(), 512);
+        }
+        bool nonZero = false;
+        for (uint8_t b : buffer) nonZero = nonZero || b != 0;
+        {
+          std::lock_guard<std::mutex> lock(countMutex_);
+          framesPulled_ += 512;
+          heard_ = heard_ || nonZero;
+        }
+        pulled_.notify_all();
       }
     });
     return true;
@@ -390,22 +406,38 @@ class ThreadedAudioHost : public HeadlessHost {
   void CloseAudio() override {
     {
       std::lock_guard<std::recursive_mutex> lock(lock_);
-      running_ = false;
       source_ = nullptr;
     }
     if (thread_.joinable()) thread_.join();
+    pulling_ = false;
   }
   void LockAudio() override { lock_.lock(); }
   void UnlockAudio() override { lock_.unlock(); }
 
-  std::atomic<uint64_t> framesPulled{0};
-  std::atomic<bool> heard{false};
+  // Waits until the thread has pulled frames more than it had when asked (the thread pulls
+  // without pause while the output is open, so the wait ends).
+  void WaitForFrames(uint64_t frames) {
+    std::unique_lock<std::mutex> lock(countMutex_);
+    const uint64_t target = framesPulled_ + frames;
+    pulled_.wait(lock, [&] { return framesPulled_ >= target || !pulling_; });
+  }
+  bool Heard() {
+    std::lock_guard<std::mutex> lock(countMutex_);
+    return heard_;
+  }
+  // The output has been closed: the thread has ended (it renders only while it holds the lock
+  // and the output is open).
+  bool Stopped() const { return !pulling_ && !thread_.joinable(); }
 
  private:
-  std::recursive_mutex lock_;
+  std::recursive_mutex lock_;  // the audio lock: held while rendering
   std::thread thread_;
-  std::atomic<bool> running_{false};
   AudioSource* source_ = nullptr;
+  std::atomic<bool> pulling_{false};
+  std::mutex countMutex_;
+  std::condition_variable pulled_;
+  uint64_t framesPulled_ = 0;
+  bool heard_ = false;
   size_t frameBytes_ = 4;
 };
 
@@ -423,13 +455,11 @@ TEST(SoundKitShutdown, TheStreamMayBePulledFromItsOwnThread) {
   SoundOptions();
   SoundInit();
   ModuleHandle module = PlayModule(path);
-  const uint64_t started = host.framesPulled;
-  while (host.framesPulled < started + 44100) std::this_thread::yield();
+  host.WaitForFrames(44100);  // a second of music, pulled while the foreground waits
   StopModule(module);
   SoundClose();
-  EXPECT_TRUE(host.heard);
-  const uint64_t pulled = host.framesPulled;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(host.framesPulled, pulled);
+  EXPECT_TRUE(host.Heard());
+  // Closing the sound closed the output, which stops the pulling.
+  EXPECT_TRUE(host.Stopped());
   SoundKitShutdown(pc);
 }

@@ -77,14 +77,15 @@ struct SoundRun {
 // The driver's sound path with the keys typed on the setup screen: SoundDefaults,
 // SoundOptions, SoundInit, PlayModule(path), a second of music in the graphics mode, then
 // the text mode back, StopModule and SoundClose.
-SoundRun RunSoundPath(TestPc& t, const std::string& keys, const std::string& path) {
+SoundRun RunSoundPath(TestPc& t, const std::string& keys, const std::string& path,
+                      const std::string& notFound = {}) {
   TypeKeys(t.host, keys);
   SoundRun run;
   try {
     SoundDefaults();
     SoundOptions();
     SoundInit();
-    ModuleHandle module = PlayModule(path);
+    ModuleHandle module = PlayModule(path, notFound);
     SetGraphicsMode();
     t.Advance(1000);
     const auto& bytes = t.host.AudioBytes();
@@ -92,7 +93,7 @@ SoundRun RunSoundPath(TestPc& t, const std::string& keys, const std::string& pat
     const uint8_t silence = t.host.Format().bits == 8 ? 0x80 : 0x00;
     run.audible = std::any_of(bytes.begin(), bytes.end(), [&](uint8_t b) { return b != silence; });
     RestoreVideoMode();
-    Window(1, 1, 80, 25);
+    Window(1, 1, kTextColumns, kTextRows);
     StopModule(module);
     SoundClose();
   } catch (const ProgramExit& exit) {
@@ -181,9 +182,9 @@ TEST(MusicService, EachKitFailureReportsAndUndoesWhatWasDone) {
   const std::string fatal = "FATAL: MIDAS uninitialization error: ";
   const Case cases[] = {
       {"EmsOpen", 8, {}, "MIDAS Error: Expanded Memory Manager failure", ""},
-      {"DeviceDetect", 21, {}, "MIDAS Error: Sound Device hardware failure", ""},
+      {"DeviceDetect", kHighestKitError, {}, "MIDAS Error: Sound Device hardware failure", ""},
       {"TimerOpen", 1, {}, "MIDAS Error: Undefined error", ""},
-      {"DeviceInit", 21, {"TimerClose"}, "MIDAS Error: Sound Device hardware failure", ""},
+      {"DeviceInit", kHighestKitError, {"TimerClose"}, "MIDAS Error: Sound Device hardware failure", ""},
       {"KitAlloc", 2, {closeTail[0], closeTail[1]}, "MIDAS Error: Out of conventional memory", ""},
       {"PlayerIdentify", 1, {closeTail[0], closeTail[1]}, "MIDAS Error: Undefined error", ""},
       {"KitFree", 4, {closeTail[0], closeTail[1]}, "MIDAS Error: Invalid conventional memory block", ""},
@@ -203,7 +204,7 @@ TEST(MusicService, EachKitFailureReportsAndUndoesWhatWasDone) {
       {"PlayerClose", 1, {"PlayerClose(S3M)"}, "MIDAS Error: Undefined error", fatal + "Undefined error"},
       {"DeviceCloseChannels", 20, {"DeviceCloseChannels" + gus}, "MIDAS Error: Sound Device channels not open",
        fatal + "Sound Device channels not open"},
-      {"DeviceClose", 21, {}, fatal + "Sound Device hardware failure", ""},
+      {"DeviceClose", kHighestKitError, {}, fatal + "Sound Device hardware failure", ""},
       {"TimerClose", 1, {}, fatal + "Undefined error", ""},
   };
   const std::string path = ModuleFile("music-faults", BuildTestS3m());
@@ -229,34 +230,43 @@ TEST(MusicService, ModuleFileChecks) {
   std::memcpy(&modTagOnly[1080], "M.K.", 4);
   const std::string dir = TempDir("music-checks");
   std::filesystem::create_directory(dir + "/voranthe.s3m");
+  ASSERT_EQ(mkfifo((dir + "/fifo.s3m").c_str(), 0644), 0);
+  ASSERT_TRUE(WriteSparseFile(dir + "/huge.s3m", s3m, kSixtyFourGigabytes));
+  const std::string lookedIn = "Looked for voranthe.s3m in the current directory";
   const std::string closeTail[] = {"DeviceClose(Gravis Ultrasound)", "TimerClose"};
   struct Case {
     const char* what;
     std::string path;
     std::string line1;  // empty: it plays
     Calls from;         // the calls from KitAlloc on, up to the end of SoundClose
+    std::string notFound = {};  // what the driver gives PlayModule when it found no module
   };
+  const Calls loadFails = {"KitAlloc", "PlayerIdentify(S3M)", "KitFree", "PlayerInit(S3M)", "PlayerLoad(S3M)",
+                           "PlayerClose(S3M)", closeTail[0], closeTail[1]};
   const Case cases[] = {
       {"missing", dir + "/missing.s3m", "MIDAS Error: Unable to open module file", {"KitAlloc", closeTail[0], closeTail[1]}},
+      {"missing, and where the program looked", dir + "/missing.s3m", "MIDAS Error: Unable to open module file",
+       {"KitAlloc", closeTail[0], closeTail[1]}, lookedIn},
       {"a directory", dir + "/voranthe.s3m", "MIDAS Error: Unable to open module file",
        {"KitAlloc", closeTail[0], closeTail[1]}},
+      {"a FIFO", dir + "/fifo.s3m", "MIDAS Error: Unable to open module file", {"KitAlloc", closeTail[0], closeTail[1]}},
+      {"64 GiB: more than the kit holds", dir + "/huge.s3m", "MIDAS Error: Out of conventional memory", loadFails},
       {"1083 bytes", ModuleFile("music-1083", std::vector<uint8_t>(s3m.begin(), s3m.begin() + 1083)),
        "MIDAS Error: Unable to read module header", {"KitAlloc", closeTail[0], closeTail[1]}},
       {"empty", ModuleFile("music-empty", {}), "MIDAS Error: Unable to read module header",
        {"KitAlloc", closeTail[0], closeTail[1]}},
-      {"1084 bytes with SCRM", ModuleFile("music-scrm", scrmOnly), "MIDAS Error: Invalid module file",
-       {"KitAlloc", "PlayerIdentify(S3M)", "KitFree", "PlayerInit(S3M)", "PlayerLoad(S3M)", "PlayerClose(S3M)",
-        closeTail[0], closeTail[1]}},
+      {"1084 bytes with SCRM", ModuleFile("music-scrm", scrmOnly), "MIDAS Error: Invalid module file", loadFails},
       {"neither signature", ModuleFile("music-neither", neither), "MIDAS Error: Unknown module format",
        {"KitAlloc", "PlayerIdentify(S3M)", "PlayerIdentify(MOD)", closeTail[0], closeTail[1]}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestPc t;
-    const SoundRun run = RunSoundPath(t, "6", c.path);
+    const SoundRun run = RunSoundPath(t, "6", c.path, c.notFound);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.screen.Line(1), c.line1);
-    EXPECT_EQ(run.screen.Line(2), "");
+    EXPECT_EQ(run.screen.Line(2), c.notFound);
+    EXPECT_EQ(run.screen.Line(3), "");
     Calls expected = CallsUpTo("DeviceInit", {});
     expected.insert(expected.end(), c.from.begin(), c.from.end());
     EXPECT_EQ(run.calls, expected);
@@ -325,8 +335,8 @@ TEST(MusicService, SetupChoicesReachTheDevice) {
   };
   const Case cases[] = {
       {"1111", true, "Gravis Ultrasound", 0x200, 1, 0, 44100, Mode8Bit | ModeStereo, 0x200, 1, 0},
-      {"2555", true, "Sound Blaster", 0x240, 11, 0xFF, 10280, Mode8Bit | ModeMono, 0x240, 11, 1},
-      {"3234", true, "Sound Blaster", 0x210, 5, 0xFF, 10280, Mode8Bit | ModeMono, 0x210, 5, 1},
+      {"2555", true, "Sound Blaster", 0x240, 11, 0xFF, kSoundBlasterMixRate, Mode8Bit | ModeMono, 0x240, 11, 1},
+      {"3234", true, "Sound Blaster", 0x210, 5, 0xFF, kSoundBlasterMixRate, Mode8Bit | ModeMono, 0x210, 5, 1},
       {"4543", true, "Pro Audio Spectrum", 0x240, 7, 3, 22050, Mode8Bit | ModeMono, 0x240, 7, 3},
       {"5322", true, "No Sound", 0x220, 3, 1, 44100, Mode8Bit, 0x220, 3, 1},
       {"5325", false, "No Sound", 0x220, 3, 0xFF, 44100, Mode8Bit, 0x220, 3, 0},

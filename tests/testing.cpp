@@ -21,7 +21,7 @@ TestPc::TestPc(size_t heapBytes, bool keepFrames) : pc(host, heapBytes), scope_(
       c.height = f.height;
       c.pixels.assign(f.pixels, f.pixels + size_t(f.width) * f.height);
       c.dac.assign(f.dac, f.dac + 768);
-      if (f.textCells) c.cells.assign(f.textCells, f.textCells + 80 * 25 * 2);
+      if (f.textCells) c.cells.assign(f.textCells, f.textCells + kTextCells * 2);
       c.scene = std::string(f.scene);
       frames.push_back(std::move(c));
     };
@@ -30,12 +30,12 @@ TestPc::TestPc(size_t heapBytes, bool keepFrames) : pc(host, heapBytes), scope_(
 }
 
 uint8_t TestPc::ScreenPixel(int x, int y) const {
-  const uint16_t at = uint16_t(y * 320 + x);
+  const uint16_t at = uint16_t(y * kScreenWidth + x);
   return pc.vga.planes[at & 3][at & 0xFFFC];
 }
 
 uint32_t TestPc::Dac(int index) const {
-  return uint32_t(pc.vga.dac[index * 3] << 16 | pc.vga.dac[index * 3 + 1] << 8 | pc.vga.dac[index * 3 + 2]);
+  return uint32_t(pc.vga.dac.entries[index * 3] << 16 | pc.vga.dac.entries[index * 3 + 1] << 8 | pc.vga.dac.entries[index * 3 + 2]);
 }
 
 void TestPc::Advance(int64_t ms) { pc.WaitUntil(pc.Now() + ms * 1000000); }
@@ -50,10 +50,10 @@ std::string TempDir(const std::string& name) {
   return dir;
 }
 
-RecorderRun RunRecorder(const std::string& args, const std::string& cwd) {
+RecorderRun RunRecorder(const std::string& args, const std::string& cwd, const std::string& program) {
   const std::string base = TempDir("recorder-io");
   const std::string out = base + "/out", err = base + "/err";
-  const std::string command = "cd '" + cwd + "' && '" + RecorderPath() + "' " + args + " >'" + out +
+  const std::string command = "cd '" + cwd + "' && '" + (program.empty() ? RecorderPath() : program) + "' " + args + " >'" + out +
                               "' 2>'" + err + "' </dev/null";
   const int status = std::system(command.c_str());
   RecorderRun run;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 // One displayed frame as a test keeps it.
 struct CapturedFrame {
@@ -51,8 +51,10 @@ struct RecorderRun {
   std::string out, err;
 };
 
-// Runs voranthe-record from the build directory with arguments in directory cwd.
-RecorderRun RunRecorder(const std::string& args, const std::string& cwd = VORANTHE_BUILD_DIR);
+// Runs voranthe-record from the build directory (or the program given) with arguments in
+// directory cwd.
+RecorderRun RunRecorder(const std::string& args, const std::string& cwd = VORANTHE_BUILD_DIR,
+                        const std::string& program = {});
 // A fresh empty directory for a test.
 std::string TempDir(const std::string& name);
 // The path of the built recorder and of the composed module.

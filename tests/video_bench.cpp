@@ -13,7 +13,7 @@
 
 #include "driver/program.h"
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "tools/recorder/video.h"
 
 namespace {

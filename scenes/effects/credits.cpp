@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/gfxkit.h"
@@ -15,9 +16,9 @@
 #include "machine/vgamem.h"
 #include "scenes/scenes.h"
 
-std::array<CreditStar, kCreditStarCount> creditStars;
-std::array<uint16_t, kCreditStarCount> creditSpeeds;
-const uint8_t* creditFont = nullptr;
+std::array<CreditStar, kCreditStarCount> CreditStars;
+std::array<uint16_t, kCreditStarCount> CreditSpeeds;
+const uint8_t* CreditFont = nullptr;
 
 const std::array<uint8_t, 768> CreditsPalette = [] {
   std::array<uint8_t, 768> palette{};
@@ -31,7 +32,7 @@ const std::array<uint8_t, 768> CreditsPalette = [] {
 }();
 
 // The lines and the clears, by frame; an empty text is a ClearScreen.
-const std::array<CreditEvent, 16> kCreditEvents = {{
+const std::array<CreditEvent, 16> CreditEvents = {{
     {1, 10, 95, "WE IN ZAQ WANT TO THANK THE FOLLOWING"},
     {1, 16, 105, "PERSONS FOR THEIR HELP WITH VARIOUS"},
     {1, 20, 115, "THINGS IN THIS DEMO, LISTED IN NO  "},
@@ -80,16 +81,16 @@ StarPoint NewPosition(const CreditStar& star, uint16_t speed) {
 
 // Strictly inside the screen: column 0 and row 0 count as outside.
 bool InsideScreen(StarPoint point) {
-  return point.column > 0 && point.column < 320 && point.row > 0 && point.row < 200;
+  return point.column > 0 && point.column < kScreenWidth && point.row > 0 && point.row < kScreenHeight;
 }
 
 // The byte offset in the 64 KB video window, wrapping as a 16-bit address does.
-uint16_t VideoOffset(int column, int row) { return uint16_t(320 * row + column); }
+uint16_t VideoOffset(int column, int row) { return uint16_t(kScreenWidth * row + column); }
 
 }  // namespace
 
 void ResetStar(int i) {
-  CreditStar& star = creditStars[i];
+  CreditStar& star = CreditStars[i];
   const StarPoint erase = ErasePosition(star);
   if (InsideScreen(erase)) PokeVideo(VideoOffset(erase.column, erase.row), 0);
   star.x = int16_t(Random(100) - 50);
@@ -99,13 +100,13 @@ void ResetStar(int i) {
 
 void StepStars() {
   for (int i = 0; i < kCreditStarCount; ++i) {
-    CreditStar& star = creditStars[i];
+    CreditStar& star = CreditStars[i];
     const StarPoint erase = ErasePosition(star);
     const uint16_t offset = VideoOffset(erase.column, erase.row);
     // Text (colours above 31) is never erased here.
     if (offset < kScreenBytes && PeekVideo(offset) <= 31) PokeVideo(offset, 0);
 
-    const StarPoint next = NewPosition(star, creditSpeeds[i]);
+    const StarPoint next = NewPosition(star, CreditSpeeds[i]);
     if (InsideScreen(next)) {
       const uint8_t colour = uint8_t(std::min(star.z / 150 + 6, 31));
       const uint16_t at = VideoOffset(next.column, next.row);
@@ -115,10 +116,10 @@ void StepStars() {
       ResetStar(i);
     }
 
-    star.z = int16_t(star.z + creditSpeeds[i]);
+    star.z = int16_t(star.z + CreditSpeeds[i]);
     if (star.z > 20000) ResetStar(i);
     // Stars near the axes fly fastest, and every star speeds up as it comes closer.
-    creditSpeeds[i] = uint16_t((5 - std::abs(star.x * star.y) / 500) * (star.z / 150));
+    CreditSpeeds[i] = uint16_t((5 - std::abs(star.x * star.y) / 500) * (star.z / 150));
   }
 }
 
@@ -126,7 +127,7 @@ void DrawCreditLine(int16_t x, int16_t y, std::string_view text, uint8_t colour)
   WaitForRetrace();
   StepStars();
   for (size_t j = 1; j <= text.size(); ++j) {
-    const uint8_t* glyph = creditFont + 8 * uint8_t(text[j - 1]);
+    const uint8_t* glyph = CreditFont + 8 * uint8_t(text[j - 1]);
     for (int r = 0; r < 8; ++r) {
       for (int c = 0; c < 8; ++c) {
         if ((glyph[r] >> (7 - c)) & 1) PokeVideo(VideoOffset(x + 8 * int(j) + c, y + r), colour);
@@ -140,10 +141,10 @@ void CreditsScene() {
   BiosSetVideoMode(0x13);
   Randomize();
   for (int i = 0; i < kCreditStarCount; ++i) {
-    creditStars[i].x = int16_t(Random(100) - 50);
-    creditStars[i].y = int16_t(Random(100) - 50);
-    creditStars[i].z = int16_t(Random(900) + 200);
-    creditSpeeds[i] = 0;
+    CreditStars[i].x = int16_t(Random(100) - 50);
+    CreditStars[i].y = int16_t(Random(100) - 50);
+    CreditStars[i].z = int16_t(Random(900) + 200);
+    CreditSpeeds[i] = 0;
   }
   for (int i = 0; i < 256; ++i) {
     OutPortB(kDacWriteIndex, uint8_t(i));
@@ -151,13 +152,13 @@ void CreditsScene() {
     OutPortB(kDacData, CreditsPalette[3 * i + 1]);
     OutPortB(kDacData, CreditsPalette[3 * i + 2]);
   }
-  creditFont = BiosGetFontAddress(0x01);
+  CreditFont = BiosGetFontAddress(0x01);
 
   int t = 1;
   size_t next = 0;
   do {
-    for (; next < kCreditEvents.size() && kCreditEvents[next].frame == t; ++next) {
-      const CreditEvent& event = kCreditEvents[next];
+    for (; next < CreditEvents.size() && CreditEvents[next].frame == t; ++next) {
+      const CreditEvent& event = CreditEvents[next];
       if (event.text.empty()) {
         ClearScreen();
       } else {

@@ -2,6 +2,7 @@
 // three times, in the text mode the ending brings back.
 #include "scenes/effects/guru_meditation.h"
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "machine/timer.h"
@@ -32,10 +33,10 @@ void DrawGuruBox(uint8_t colour) {
   GotoXY(2, 1);
   WriteRepeated(kGuruEdge, 78);
   GotoXY(1, 6);
-  WriteRepeated(kGuruEdge, 79);
+  WriteRepeated(kGuruEdge, kTextColumns - 1);
   // Replaces the top edge's last half block; column 80 is never written, so nothing wraps.
   for (int row = 1; row <= 5; ++row) {
-    GotoXY(79, row);
+    GotoXY(kTextColumns - 1, row);
     WriteChar(kGuruSide);
   }
 }

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "machine/types.h"
 #include "runtime/bios.h"
 #include "machine/ports.h"
+#include "machine/vga_crtc.h"
+#include "machine/vga_seq.h"
 #include "runtime/vga_access.h"
 #include "machine/vgamem.h"
 #include "scenes/scenes.h"
@@ -23,18 +26,18 @@ void BuildPlasmaTables() {
   }
 }
 
-// Rows of 80 bytes; a frame covers 59 of them, the display shows 57 and a line.
-constexpr uint16_t kRowBytes = 80;
+// Rows of 80 bytes, four pixels to a byte; a frame covers 59 of them, the display shows 57 and a line.
+constexpr uint16_t kRowBytes = kScreenWidth / 4;
 constexpr int kRows = 59;
-// The second page starts 200 rows on.
-constexpr uint16_t kSecondPage = 16000;
+// The second page starts a screen's height of rows on.
+constexpr uint16_t kSecondPage = kScreenHeight * kRowBytes;
 
 void SetPlasmaMode() {
   BiosSetVideoMode(0x13);
-  OutPortW(kSeqIndex, 0x0604);   // memory mode: chain-4 and odd/even off
-  OutPortW(kCrtcIndex, 0x4609);  // maximum scan line 6: each row on 7 lines
-  OutPortW(kCrtcIndex, 0x0014);  // underline location: doubleword addressing off
-  OutPortW(kCrtcIndex, 0xE317);  // mode control: byte addressing
+  OutPortW(kSeqIndex, IndexedWord(kSeqMemoryMode, 0x06));     // chain-4 and odd/even off
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcMaxScanLine, 0x46));  // each row on 7 lines
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcUnderlineLocation, 0x00));  // doubleword addressing off
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcModeControl, 0xE3));  // byte addressing
   FillVideoWords(0, 0, 16000);   // both pages, all four planes
 }
 
@@ -48,8 +51,8 @@ void SetPlasmaPalette() {
 }
 
 void SetDisplayStart(uint16_t offset) {
-  OutPortW(kCrtcIndex, uint16_t((offset & 0xFF00) | 0x0C));  // start address high
-  OutPortW(kCrtcIndex, uint16_t((offset & 0x00FF) << 8 | 0x0D));  // start address low
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcStartAddressHigh, uint8_t(offset >> 8)));
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcStartAddressLow, uint8_t(offset)));
 }
 
 void PlasmaFrame(PlasmaState& state) {

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/types.h"
+
 // The two x ends (end 0, end 1) of every screen row 0..199, as one FillQuad call walks its edges.
-using EdgeTable = std::array<std::array<int16_t, 2>, 200>;
+using EdgeTable = std::array<std::array<int16_t, 2>, kScreenHeight>;
 
 // Fills row y from column x1 - 1 through x2 (ends put in order first); an end of 0 fills nothing.
 void FillSpan(uint16_t x1, uint16_t x2, int16_t y, uint8_t colour, uint8_t* buffer);

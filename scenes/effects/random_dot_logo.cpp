@@ -1,6 +1,7 @@
 // The random-dot logo: a speckle of grey dots, then the letters Z A Q growing out of random dots.
 #include "scenes/effects/random_dot_logo.h"
 
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/random.h"
 #include "runtime/vga_access.h"
@@ -19,7 +20,7 @@ const std::array<LogoLetter, 3> LogoLetters{{
          {30, 46, 107, 118},   // ...to the bottom left
          {30, 90, 117, 130},   // bottom bar, rows 118..129
      }},
-    {31, 320, 150,
+    {31, kScreenWidth, 150,
      {
          {132, 178, 55, 68},   // A: the top, columns 133..177
          {126, 141, 61, 68},   // its shoulders
@@ -28,7 +29,7 @@ const std::array<LogoLetter, 3> LogoLetters{{
          {175, 190, 67, 130},  // right leg, columns 176..189
          {134, 176, 91, 103},  // cross bar
      }},
-    {32, 320, 150,
+    {32, kScreenWidth, 150,
      {
          {230, 280, 55, 68},   // Q: the top, columns 231..279
          {220, 235, 65, 118},  // left side, columns 221..234
@@ -72,12 +73,12 @@ void RandomDotLogoScene() {
 
   // Speckle: dark grey dots, each followed by a black one somewhere else.
   for (int32_t i = 1; i <= 40000; ++i) {
-    int16_t x = int16_t(Random(320));
-    int16_t y = int16_t(Random(200));
+    int16_t x = int16_t(Random(kScreenWidth));
+    int16_t y = int16_t(Random(kScreenHeight));
     SetDrawColour(uint8_t(19 + Random(2)));
     PutPixel(x, y);
-    x = int16_t(Random(320));
-    y = int16_t(Random(200));
+    x = int16_t(Random(kScreenWidth));
+    y = int16_t(Random(kScreenHeight));
     SetDrawColour(0);
     PutPixel(x, y);
     if (i % kSpeckleStepsPerFrame == 0) PaceToDisplay();
@@ -87,8 +88,8 @@ void RandomDotLogoScene() {
   int32_t steps = 0;
   for (int n = 1; n <= 511; ++n) {
     for (int k = 1; k <= n; ++k) {
-      const int16_t x = int16_t(Random(320));
-      const int16_t y = int16_t(Random(200));
+      const int16_t x = int16_t(Random(kScreenWidth));
+      const int16_t y = int16_t(Random(kScreenHeight));
       SetDrawColour(0);
       PutPixel(x, y);
       for (const LogoLetter& letter : LogoLetters) GrowLetter(letter);

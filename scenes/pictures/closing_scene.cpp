@@ -1,5 +1,6 @@
 // The closing picture: a hand holding a floppy disk, shown at once and held for 800 ms.
 #include "assets/pictures.h"
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "machine/timer.h"
@@ -15,11 +16,11 @@ Palette closingPalette;
 void ClosingScene() {
   SetGraphicsMode();
   CheckError(LoadPcxImage(DiskPicture.data, DiskPicture.length, closingPalette));
-  const uint32_t size = ImageSize(0, 0, 319, 199);
+  const uint32_t size = ImageSize(0, 0, kScreenWidth - 1, kScreenHeight - 1);
   auto* buffer = static_cast<uint8_t*>(GetMem(size));
   // Entry 0 stays the default black.
   FadeToPalette(closingPalette, 1, 200, 0);
-  GetImage(0, 0, 319, 199, buffer);
+  GetImage(0, 0, kScreenWidth - 1, kScreenHeight - 1, buffer);
   // Drawn one pixel right of and below its place: the screen's top row and left column stay
   // black, the picture's last column and row are clipped away.
   PutImage(1, 1, buffer, 0);

@@ -1,6 +1,7 @@
 // The logo build-up: the computer maker's letter logo pops up and is cut away, its gravestone
 // takes its place, the screen flashes white and the stamped gravestone emerges from the white.
 #include "assets/pictures.h"
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "machine/timer.h"
@@ -45,15 +46,15 @@ void LogoBuildUp() {
   ClearScreen();
 
   // The gravestone is grabbed from the sheet before the stamp replaces the hidden page.
-  AllocateFor(160, 0, 319, 125);
-  GetImage(160, 0, 319, 125, logoBuffer);
+  AllocateFor(160, 0, kScreenWidth - 1, 125);
+  GetImage(160, 0, kScreenWidth - 1, 125, logoBuffer);
   CheckError(LoadPcxImage(StampPicture.data, StampPicture.length, logoPalette));
   PutImage(90, 50, logoBuffer, 0);
   ReleaseBuffer();
   Delay(600);
 
-  AllocateFor(0, 0, 239, 199);
-  GetImage(0, 0, 239, 199, logoBuffer);
+  AllocateFor(0, 0, 239, kScreenHeight - 1);
+  GetImage(0, 0, 239, kScreenHeight - 1, logoBuffer);
   FadeToColour(63, 63, 63, 0);
   // Colour 0 is white now, so the cleared screen stays white.
   ClearScreen();

@@ -1,6 +1,7 @@
 // The five photograph slides: each picture is drawn while the palette is black, then rises
 // out of black in one slow fade, and the slide ends the moment the fade is complete.
 #include "assets/pictures.h"
+#include "machine/types.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "scenes/scenes.h"
@@ -55,7 +56,7 @@ void CloseUpSlide() {
 void PortraitSlide() {
   DrawSlide(PortraitPicture, 0, 0, 318, 198, 1, -5);
   LoadSlidePicture(SeatedPicture);
-  CopyToScreen(0, 179, 319, 199, 50, 177);
+  CopyToScreen(0, 179, kScreenWidth - 1, kScreenHeight - 1, 50, 177);
   FadeInSlide();
 }
 
@@ -63,7 +64,7 @@ void PortraitSlide() {
 void CostumeSlide() {
   DrawSlide(CostumePicture, 0, 0, 318, 198, 0, 0);
   SetDrawColour(0);
-  FillBox(0, 120, 319, 140);
+  FillBox(0, 120, kScreenWidth - 1, 140);
   FadeInSlide();
 }
 

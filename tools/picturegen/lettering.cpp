@@ -115,3 +115,52 @@ void DrawTextCentred(Image& image, int centreX, int y, std::string_view text, ui
   DrawText(image, centreX - TextWidth(text, scale, extraGap) / 2, y, text, colour, scale,
            extraGap);
 }
+
+int SpreadGap(std::string_view text, int span) {
+  int gap = 0;
+  while (TextWidth(text, 1, gap + 1) <= span) ++gap;
+  return gap;
+}
+
+void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, uint8_t colour) {
+  // The letters at their own widths, the columns left over shared out between them as
+  // evenly as whole columns allow, so that the line spans x1..x2 exactly.
+  const int span = x2 - x1 + 1;
+  const int letters = static_cast<int>(text.size());
+  int inked = 0;
+  for (char c : text) inked += TextWidth(std::string_view(&c, 1));
+  const int free = span - inked;
+  if (letters < 2 || free < letters - 1) {
+    const int gap = SpreadGap(text, span);
+    DrawText(image, x1 + (span - TextWidth(text, 1, gap)) / 2, y, text, colour, 1, gap);
+    return;
+  }
+  int x = x1;
+  for (int i = 0; i < letters; ++i) {
+    DrawText(image, x, y, text.substr(size_t(i), 1), colour);
+    x += TextWidth(text.substr(size_t(i), 1));
+    if (i + 1 < letters) x += (i + 1) * free / (letters - 1) - i * free / (letters - 1);
+  }
+}
+
+void DrawSpreadBlock(Image& image, int x1, int x2, int y1, int y2,
+                     const std::vector<std::string_view>& lines, uint8_t colour) {
+  constexpr int kRows = 7;  // the height of a line at scale 1
+  const int span = x2 - x1 + 1;
+  size_t widest = 0;
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (TextWidth(lines[i]) > TextWidth(lines[widest])) widest = i;
+  const int gap = SpreadGap(lines[widest], span);
+  // The rows left over between the lines, shared out as DrawSpreadText shares its columns.
+  const int gaps = static_cast<int>(lines.size()) - 1;
+  const int spare = y2 - y1 + 1 - kRows * static_cast<int>(lines.size());
+  int y = y1;
+  for (int i = 0; i <= gaps; ++i) {
+    if (size_t(i) == widest)
+      DrawSpreadText(image, x1, x2, y, lines[i], colour);
+    else
+      DrawText(image, x1 + (span - TextWidth(lines[i], 1, gap)) / 2, y, lines[i], colour, 1, gap);
+    y += kRows;
+    if (i < gaps) y += (spare * (i + 1)) / gaps - (spare * i) / gaps;
+  }
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "tools/picturegen/image.h"
 
@@ -21,3 +22,13 @@ void DrawTextCentred(Image& image, int centreX, int y, std::string_view text, ui
 int TextWidthScaled(std::string_view text, int scaleX, int gap);
 int DrawTextScaled(Image& image, int x, int y, std::string_view text, uint8_t colour, int scaleX,
                    int scaleY, int gap);
+
+// The largest extra gap between letters with which text still fits in span columns.
+int SpreadGap(std::string_view text, int span);
+// A line of lettering spread to span columns x1..x2 as nearly as it can, within them.
+void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, uint8_t colour);
+// Lines of lettering one below the other filling the box x1..x2 x y1..y2: the widest line
+// spread to span x1..x2, the others at its letter spacing centred on the same axis, the first
+// line's top on row y1, the last one's bottom on row y2 and the rows between shared out evenly.
+void DrawSpreadBlock(Image& image, int x1, int x2, int y1, int y2,
+                     const std::vector<std::string_view>& lines, uint8_t colour);

@@ -1,7 +1,11 @@
 // The close-up: a man's face turned to one side, lit hard from the front and side, on a
 // dark backdrop, with his name below.
+#include "tools/picturegen/lettering.h"
+#include "tools/picturegen/noise.h"
 #include "tools/picturegen/photo_head.h"
+#include "tools/picturegen/photograph.h"
 #include "tools/picturegen/pictures.h"
+#include "tools/picturegen/shapes.h"
 
 namespace {
 
@@ -113,15 +117,15 @@ Image DrawCloseUpPicture() {
   settings.aoRadius = 0.08f;
   settings.shadowStep = 0.03f;
   settings.ambient = 0.07f;
-  Film film = RenderPhoto(scene, camera, lights, kRight - kLeft + 1, kBottom - kTop + 1, settings);
-  ApplyVignette(film, 0.4f);
-  ApplySoften(film, 0.2f);
-  PrintSettings print;
-  print.exposure = 0.36f;
-  print.contrast = 1.2f;
-  print.grain = 0.03f;
-  print.seed = 47;
-  PrintFilm(image, film, kLeft, kTop, print);
+  Development development;
+  development.vignette = 0.4f;
+  development.soften = 0.2f;
+  development.print.exposure = 0.36f;
+  development.print.contrast = 1.2f;
+  development.print.grain = 0.03f;
+  development.print.seed = 47;
+  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
+                 settings, development);
   DrawSpreadText(image, 10, 161, 178, "HALVARD", 255);
   return image;
 }

@@ -1,7 +1,10 @@
 // The costume: an entertainer in a feathered headdress, jewels and a sequined gown, in
 // a theatre's spotlight, with the three lines of text below.
+#include "tools/picturegen/lettering.h"
+#include "tools/picturegen/noise.h"
 #include "tools/picturegen/photo_figure.h"
 #include "tools/picturegen/photo_head.h"
+#include "tools/picturegen/photograph.h"
 #include "tools/picturegen/pictures.h"
 
 namespace {
@@ -244,17 +247,17 @@ Image DrawCostumePicture() {
   settings.shadowStep = 0.25f;
   settings.shadowStart = 0.02f;
   settings.ambient = 0.05f;
-  Film film = RenderPhoto(scene, camera, lights, kRight - kLeft + 1, kBottom - kTop + 1, settings);
-  ApplyBloom(film, 1.2f, 4.0f, 0.2f);
-  ApplyVignette(film, 0.5f);
-  ApplySoften(film, 0.15f);
-  PrintSettings print;
-  print.exposure = 0.37f;
-  print.contrast = 1.15f;
-  print.grain = 0.028f;
-  print.seed = 19;
-  print.blackPoint = 0.03f;
-  PrintFilm(image, film, kLeft, kTop, print);
+  Development development;
+  development.bloom = {.threshold = 1.2f, .radius = 4.0f, .amount = 0.2f};
+  development.vignette = 0.5f;
+  development.soften = 0.15f;
+  development.print.exposure = 0.37f;
+  development.print.contrast = 1.15f;
+  development.print.grain = 0.028f;
+  development.print.seed = 19;
+  development.print.blackPoint = 0.03f;
+  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
+                 settings, development);
   DrawSpreadText(image, 27, 268, 128, "ENTERTAINMENT BY", 255);
   DrawSpreadText(image, 73, 226, 142, "MADAME ORVELLA", 255);
   DrawSpreadText(image, 55, 245, 152, "NOT INVOLVED IN THIS DEMO", 255);

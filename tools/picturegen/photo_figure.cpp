@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tools/picturegen/noise.h"
+
 Frame FrameAlong(Vec3 origin, Vec3 forward, Vec3 up) {
   Frame f;
   f.origin = origin;

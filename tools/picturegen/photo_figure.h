@@ -2,7 +2,9 @@
 // limbs, hands, a suit with shirt and tie, shoes, and the folds of cloth.
 #pragma once
 
-#include "tools/picturegen/photo_render.h"
+#include "tools/picturegen/ray_marcher.h"
+#include "tools/picturegen/shapes.h"
+#include "tools/picturegen/vector_maths.h"
 
 // An orthonormal frame: a point and three axes.
 struct Frame {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "tools/picturegen/noise.h"
+#include "tools/picturegen/shapes.h"
+
 namespace {
 
 // The eyeballs: centre (one side), radius. The cornea lies at z = 0.38.

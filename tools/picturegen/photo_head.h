@@ -3,7 +3,8 @@
 // y = +0.64 (one head unit is about 18 cm).
 #pragma once
 
-#include "tools/picturegen/photo_render.h"
+#include "tools/picturegen/ray_marcher.h"
+#include "tools/picturegen/vector_maths.h"
 
 // Material numbers of the head; the scenes number their own from kFirstSceneMaterial.
 enum HeadMaterial {

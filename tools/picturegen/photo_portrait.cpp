@@ -1,6 +1,9 @@
 // The portrait: a woman's face in soft studio light, between black side borders.
+#include "tools/picturegen/noise.h"
 #include "tools/picturegen/photo_head.h"
+#include "tools/picturegen/photograph.h"
 #include "tools/picturegen/pictures.h"
+#include "tools/picturegen/shapes.h"
 
 namespace {
 
@@ -105,17 +108,18 @@ Image DrawPortraitPicture() {
   settings.aoRadius = 0.08f;
   settings.shadowStep = 0.03f;
   settings.ambient = 0.08f;
-  Film film = RenderPhoto(scene, camera, lights, kRight - kLeft + 1, 200, settings);
-  ApplyDepthOfField(film, 9.0f, 40.0f, 3.0f);
-  ApplyBloom(film, 0.9f, 5.0f, 0.12f);  // the highlights halate a little into the print
-  ApplyVignette(film, 0.35f);
-  ApplySoften(film, 0.3f);
-  PrintSettings print;
-  print.exposure = 0.27f;
-  print.contrast = 1.3f;
-  print.grain = 0.025f;
-  print.seed = 31;
-  print.maxIndex = 197;
-  PrintFilm(image, film, kLeft, 0, print);
+  Development development;
+  development.focus = {.distance = 9.0f, .blurScale = 40.0f, .maxRadius = 3.0f};
+  // The highlights halate a little into the print.
+  development.bloom = {.threshold = 0.9f, .radius = 5.0f, .amount = 0.12f};
+  development.vignette = 0.35f;
+  development.soften = 0.3f;
+  development.print.exposure = 0.27f;
+  development.print.contrast = 1.3f;
+  development.print.grain = 0.025f;
+  development.print.seed = 31;
+  development.print.maxIndex = 197;
+  TakePhotograph(image, kLeft, 0, kRight - kLeft + 1, Image::kHeight, scene, camera, lights,
+                 settings, development);
   return image;
 }

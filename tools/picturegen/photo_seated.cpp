@@ -1,8 +1,10 @@
 // The seated man: a studio photograph of a man in a dark suit on a wooden chair, with the
 // credit line, his name and the joke caption below.
-#include "tools/picturegen/photo_figure.h"
 #include "tools/picturegen/lettering.h"
+#include "tools/picturegen/noise.h"
+#include "tools/picturegen/photo_figure.h"
 #include "tools/picturegen/photo_head.h"
+#include "tools/picturegen/photograph.h"
 #include "tools/picturegen/pictures.h"
 
 namespace {
@@ -189,17 +191,17 @@ Image DrawSeatedPicture() {
   settings.shadowStep = 0.4f;
   settings.shadowStart = 0.02f;
   settings.ambient = 0.12f;
-  Film film = RenderPhoto(scene, camera, lights, kRight - kLeft + 1, kBottom - kTop + 1, settings);
-  ApplyDepthOfField(film, 29.5f, 150.0f, 2.5f);
-  ApplyVignette(film, 0.45f);
-  ApplySoften(film, 0.15f);
-  PrintSettings print;
-  print.exposure = 0.55f;
-  print.contrast = 1.15f;
-  print.grain = 0.02f;
-  print.blackPoint = 0.04f;
-  print.seed = 5;
-  PrintFilm(image, film, kLeft, kTop, print);
+  Development development;
+  development.focus = {.distance = 29.5f, .blurScale = 150.0f, .maxRadius = 2.5f};
+  development.vignette = 0.45f;
+  development.soften = 0.15f;
+  development.print.exposure = 0.55f;
+  development.print.contrast = 1.15f;
+  development.print.grain = 0.02f;
+  development.print.blackPoint = 0.04f;
+  development.print.seed = 5;
+  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
+                 settings, development);
   DrawTextCentred(image, 102, 162, "CODING BY", 255, 1, 2);
   DrawTextCentred(image, 102, 171, "HALVARD", 255, 1, 2);
   // The joke caption, both lines spaced alike, the longer one spanning its columns.

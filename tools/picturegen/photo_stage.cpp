@@ -1,8 +1,9 @@
 // The stage: two men singing into microphones under the lamps, with smoke in the beams;
 // the roles at the left, the two names and SAMPLES below.
-#include "tools/picturegen/photo_figure.h"
 #include "tools/picturegen/lettering.h"
+#include "tools/picturegen/photo_figure.h"
 #include "tools/picturegen/photo_head.h"
+#include "tools/picturegen/photograph.h"
 #include "tools/picturegen/pictures.h"
 
 namespace {
@@ -290,22 +291,21 @@ Image DrawStagePicture() {
   settings.ambient = 0.05f;
   settings.haze = 0.02f;
   settings.hazeFar = 40.0f;
-  Film film = RenderPhoto(scene, camera, lights, kRight - kLeft + 1, kBottom - kTop + 1, settings);
-  ApplyDepthOfField(film, 27.0f, 120.0f, 2.0f);  // the curtain and the lamps' bar fall out of focus
-  ApplyBloom(film, 1.5f, 9.0f, 0.15f);
-  ApplyVignette(film, 0.4f);
-  ApplySoften(film, 0.15f);
-  PrintSettings print;
-  print.exposure = 0.6f;
-  print.contrast = 1.15f;
-  print.grain = 0.028f;
-  print.seed = 73;
-  print.blackPoint = 0.03f;
-  PrintFilm(image, film, kLeft, kTop, print);
-  // The roles at the left, one below the other.
-  const char* roles[4] = {"CODER", "GFX", "DESIGN", "MUSIC"};
-  const int rows[4] = {40, 51, 62, 74};
-  for (int i = 0; i < 4; ++i) DrawTextCentred(image, 24, rows[i], roles[i], 255, 1, 1);
+  Development development;
+  // The curtain and the lamps' bar fall out of focus.
+  development.focus = {.distance = 27.0f, .blurScale = 120.0f, .maxRadius = 2.0f};
+  development.bloom = {.threshold = 1.5f, .radius = 9.0f, .amount = 0.15f};
+  development.vignette = 0.4f;
+  development.soften = 0.15f;
+  development.print.exposure = 0.6f;
+  development.print.contrast = 1.15f;
+  development.print.grain = 0.028f;
+  development.print.seed = 73;
+  development.print.blackPoint = 0.03f;
+  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
+                 settings, development);
+  // The roles at the left, one below the other, filling their box.
+  DrawSpreadBlock(image, 2, 45, 40, 80, {"CODER", "GFX", "DESIGN", "MUSIC"}, 255);
   DrawSpreadText(image, 51, 269, 177, "ZOLTIK AND PERRIX", 255);
   DrawSpreadText(image, 17, 70, 191, "SAMPLES", 255);
   return image;

@@ -15,7 +15,7 @@
 #include "assets/pictures.h"
 #include "driver/program.h"
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/video.h"
 #include "tools/recorder/wav.h"
@@ -202,6 +202,9 @@ int main(int argc, char** argv) {
       }
     }
   };
+  host.onKeysRanOut = [] {
+    std::fprintf(stderr, "voranthe-record: the program waits for a key and none is left to type\n");
+  };
   std::vector<TimelineEntry> timeline;
   host.onScene = [&](std::string_view name, int64_t ns, bool starting) {
     if (starting) {
@@ -222,7 +225,7 @@ int main(int argc, char** argv) {
   {
     Pc pc(host, options.heapBytes);
     pc.kitFaults = options.faults;
-    code = RunVoranthe(pc);
+    code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
     pc.CaptureFrame("Exit");
     screen = FinalScreenText(pc, isatty(1) != 0);
     peakHeap = pc.heap.peak;

@@ -20,7 +20,7 @@ extern "C" {
 }
 
 #include "hosts/host_headless.h"
-#include "machine/pc.h"
+#include "runtime/pc.h"
 
 namespace {
 

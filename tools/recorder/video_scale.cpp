@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "hosts/host_sdl.h"
+#include "hosts/sharp_scale.h"
 #include "machine/types.h"
 #include "tools/recorder/video.h"
 
@@ -24,7 +24,7 @@ SharpScaler::Axis SharpScaler::MakeAxis(int source, int target) {
   axis.target = target;
   // The window's rule: the smallest whole factor that reaches the target, so the last step
   // only shrinks. Here nothing limits the magnified size: it is never made.
-  const int64_t factor = window::SharpFactor(source, target, INT_MAX);
+  const int64_t factor = sharp::Factor(source, target, INT_MAX);
   // Lengths in 1/target of a magnified pixel: output pixel i spans [i*M, (i+1)*M) with M the
   // magnified size, source pixel j spans [j*factor*target, (j+1)*factor*target).
   const int64_t span = int64_t(source) * factor;

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <unistd.h>
+
 #include <atomic>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -62,10 +64,29 @@ void SettleWindowSystem() {
   if (x11Display && x11Sync) x11Sync(x11Display, False);
 }
 
+bool DisplayHasGpu(SDL_Window* window) {
+  if (access("/dev/dri", F_OK) != 0) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  // An X server draws with the graphics processor for its clients only through direct
+  // rendering (DRI3, or the older DRI2); one without (Xvfb, a remote server) leaves OpenGL
+  // to a software rasteriser in our own process.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return true;
+  using QueryExtension = Bool (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension"));
+  if (!query) return true;
+  int opcode, event, error;
+  return query(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
+         query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+}
+
 #else
 
 void WatchForLostWindow(SDL_Window*) {}
 bool IsWindowDestroyed(const SDL_Event&) { return false; }
 void SettleWindowSystem() {}
+bool DisplayHasGpu(SDL_Window*) { return access("/dev/dri", F_OK) == 0; }
 
 #endif

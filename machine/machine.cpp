@@ -1,51 +1,58 @@
-// The emulated PC: the current PC, the clock's event loop and the display's pictures.
-#include "machine/pc.h"
+// The emulated PC's hardware: the current machine, the clock's event loop and the display's pictures.
+#include "machine/machine.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 
-#include "runtime/bios.h"
 #include "machine/fonts.h"
 #include "machine/scanout.h"
 
 namespace {
 
-// The PC that the program's operations act on.
-Pc* current = nullptr;
+// The machine that the program's operations act on.
+Machine* current = nullptr;
 
 // Refresh period in nanoseconds, as an exact fraction: 1e9 / 70.086 = 1e12 / 70086.
 constexpr int64_t kPeriodNum = 1000000000000LL;
 constexpr int64_t kPeriodDen = 70086;
 
+// The text screen's characters and attributes as the CRT controller reads them from start on,
+// into cells (80 x 25 pairs).
+void CopyTextCells(const Vga& vga, uint16_t start, std::vector<uint8_t>& cells) {
+  cells.resize(kTextCells * 2);
+  for (int i = 0; i < kTextCells; ++i) {
+    const uint16_t offset = uint16_t((start + i) << 1);
+    cells[i * 2] = vga.planes[0][offset];
+    cells[i * 2 + 1] = vga.planes[1][offset];
+  }
+}
+
 }  // namespace
 
-Pc::Pc(Host& h, size_t heapBytes) : host(h) {
-  heap.capacity = heapBytes;
-  // The machine comes up in text mode 3 at the DOS prompt.
-  PcScope scope(*this);
-  BiosSetVideoMode(3);
-  framesDisplayed = 0;
+Machine::Machine(Host& h) : host(h) {
+  vga.RegisterPorts(ports);
+  // Input status 1 follows the display's timing, which the machine keeps: bit 3 vertical retrace,
+  // bit 0 display disabled (set during the retrace too), at the time of the read (InPortB). Its
+  // read also resets the attribute controller's flip-flop.
+  ports.Register(kInputStatus,
+                 [this]() -> uint8_t {
+                   vga.attr.ResetFlipFlop();
+                   return InRetrace(statusReadNs) ? 0x09 : 0x00;
+                 },
+                 nullptr);
 }
 
-Pc::~Pc() {
-  // The program's memory goes with the machine, whatever the program left allocated.
-  for (const auto& [block, size] : heap.blocks) std::free(block);
-  heap.blocks.clear();
-}
-
-int64_t Pc::RetraceStartNs(uint64_t k) {
+int64_t Machine::RetraceStartNs(uint64_t k) {
   return int64_t((static_cast<__int128>(k) * kPeriodNum + kPeriodDen - 1) / kPeriodDen);
 }
 
-bool Pc::InRetrace(int64_t ns) {
+bool Machine::InRetrace(int64_t ns) {
   if (ns <= 0) return false;
   const uint64_t k = uint64_t((static_cast<__int128>(ns) * kPeriodDen) / kPeriodNum);
   return k >= 1 && ns - RetraceStartNs(k) < kRetraceNs;
 }
 
-void Pc::DisplayFrameNow() {
+void Machine::DisplayFrameNow() {
   // The text mode's cursor and blinking characters change phase every 8 frames.
   const uint64_t phase = framesDisplayed / 8;
   const bool changed = vga.rasterDirty || (!vga.GraphicsMode() && phase != renderedPhase_);
@@ -66,16 +73,11 @@ void Pc::DisplayFrameNow() {
   frame.rasterChanged = changed;
   frame.height = kRasterLines;
   frame.pixels = raster_.data();
-  frame.dac = vga.dac.data();
+  frame.dac = vga.dac.entries.data();
   frame.textMode = !vga.GraphicsMode();
   frame.biosMode = biosVideoMode;
   if (frame.textMode) {
-    textCells_.resize(80 * 25 * 2);
-    for (int i = 0; i < 80 * 25; ++i) {
-      const uint16_t offset = uint16_t((vga.StartAddress() + i) << 1);
-      textCells_[i * 2] = vga.planes[0][offset];
-      textCells_[i * 2 + 1] = vga.planes[1][offset];
-    }
+    CopyTextCells(vga, vga.StartAddress(), textCells_);
     frame.textCells = textCells_.data();
   }
   frame.scene = scene;
@@ -83,7 +85,7 @@ void Pc::DisplayFrameNow() {
   host.FrameDisplayed(frame);
 }
 
-void Pc::CaptureFrame(std::string_view label) {
+void Machine::CaptureFrame(std::string_view label) {
   DisplayFrame frame;
   frame.number = framesDisplayed;
   frame.timeNs = Now();
@@ -91,21 +93,17 @@ void Pc::CaptureFrame(std::string_view label) {
   frame.width = ScanOut(vga, vga.StartAddress(), framesDisplayed, kTextFont8x16, raster);
   frame.height = kRasterLines;
   frame.pixels = raster.data();
-  frame.dac = vga.dac.data();
+  frame.dac = vga.dac.entries.data();
   frame.textMode = !vga.GraphicsMode();
   frame.biosMode = biosVideoMode;
-  std::vector<uint8_t> cells(80 * 25 * 2);
-  for (int i = 0; i < 80 * 25; ++i) {
-    const uint16_t offset = uint16_t((vga.StartAddress() + i) << 1);
-    cells[i * 2] = vga.planes[0][offset];
-    cells[i * 2 + 1] = vga.planes[1][offset];
-  }
+  std::vector<uint8_t> cells;
+  CopyTextCells(vga, vga.StartAddress(), cells);
   if (frame.textMode) frame.textCells = cells.data();
   frame.scene = label;
   host.FrameDisplayed(frame);
 }
 
-void Pc::WaitUntil(int64_t ns) {
+void Machine::WaitUntil(int64_t ns) {
   for (;;) {
     host.PollInput(*this);
     const int64_t now = host.NowNs();
@@ -116,33 +114,30 @@ void Pc::WaitUntil(int64_t ns) {
   }
 }
 
-void Pc::WaitForKey() {
+void Machine::WaitForKey() {
   for (;;) {
     host.PollInput(*this);
     if (!keyboard.Empty() || keyboard.breakPending || keyboard.pendingScan >= 0) return;
-    if (host.InputExhausted()) {
-      std::fprintf(stderr, "voranthe-record: the program waits for a key and none is left to type\n");
-      throw ProgramExit{2};
-    }
+    if (host.InputExhausted()) host.KeysRanOut();
     const int64_t now = host.NowNs();
     WaitUntil(std::min(host.NextInputNs(), RetraceStartNs(framesDisplayed + 1)));
     if (host.NowNs() == now) WaitUntil(now + 1000000);
   }
 }
 
-Pc& CurrentPc() { return *current; }
+Machine& CurrentMachine() { return *current; }
 
-PcScope::PcScope(Pc& pc) : previous_(current) { current = &pc; }
-PcScope::~PcScope() { current = previous_; }
+MachineScope::MachineScope(Machine& machine) : previous_(current) { current = &machine; }
+MachineScope::~MachineScope() { current = previous_; }
 
-SceneScope::SceneScope(const char* name) : previous_(CurrentPc().scene) {
-  Pc& pc = CurrentPc();
-  pc.scene = name;
-  pc.host.SceneStarted(name, pc.Now());
+SceneScope::SceneScope(const char* name) : previous_(CurrentMachine().scene) {
+  Machine& machine = CurrentMachine();
+  machine.scene = name;
+  machine.host.SceneStarted(name, machine.Now());
 }
 
 SceneScope::~SceneScope() {
-  Pc& pc = CurrentPc();
-  pc.host.SceneEnded(pc.scene, pc.Now());
-  pc.scene = previous_;
+  Machine& machine = CurrentMachine();
+  machine.host.SceneEnded(machine.scene, machine.Now());
+  machine.scene = previous_;
 }
