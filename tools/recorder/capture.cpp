@@ -3,6 +3,7 @@
 #include "tools/recorder/capture.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,13 +33,46 @@ void FlushNothing(png_structp) {}
 // the memory (a frame is at most 288 KB).
 constexpr size_t kQueuedPerEncoder = 4;
 
-// Removes a file that the recorder made, never a device or pipe that was named as the output.
+}  // namespace
+
 void RemoveOwnFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
 }
 
-}  // namespace
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  error_ = 0;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) {
+    error = CannotWrite(path, errno);
+    return false;
+  }
+  return true;
+}
+
+void OutputFile::Write(const void* data, size_t bytes) {
+  if (!file_ || error_ || bytes == 0) return;
+  if (std::fwrite(data, 1, bytes, file_) != bytes) error_ = errno ? errno : EIO;
+}
+
+bool OutputFile::Close(std::string& error) {
+  if (!file_) return true;
+  if (std::fflush(file_) != 0 && !error_) error_ = errno ? errno : EIO;
+  if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
+  file_ = nullptr;
+  if (!error_) return true;
+  RemoveOwnFile(path_);
+  error = CannotWrite(path_, error_);
+  return false;
+}
+
+void OutputFile::Discard() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  RemoveOwnFile(path_);
+}
 
 std::string CannotWrite(const std::string& path, int error) {
   return "cannot write " + path + ": " + std::strerror(error);
@@ -128,6 +162,12 @@ bool FrameWriter::Open(std::string& error) {
     return false;
   }
   std::fprintf(table_, "frame\tms\tscene\tmode\twidth\theight\n");
+  if (std::fflush(table_) != 0) {
+    error = CannotWrite(path, errno);
+    Discard();
+    return false;
+  }
+  tableBytes_ = std::ftell(table_);
   // The emulation keeps one core; the encoders take the others.
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   for (unsigned i = 0; i + 1 < cores && i < 16; ++i) encoders_.emplace_back([this] { Encode(); });
@@ -210,11 +250,19 @@ void FrameWriter::List() {
       std::fprintf(table_, "%llu\t%lld\t%s\t%02Xh\t%d\t%d\n", static_cast<unsigned long long>(job->number),
                    static_cast<long long>(job->timeNs / 1000000), job->scene.c_str(), job->biosMode, job->width,
                    job->height);
-      if (!std::ferror(table_)) continue;
+      // Each line goes out at once, so that the table on disk always ends with a whole line.
+      if (std::fflush(table_) == 0 && !std::ferror(table_)) {
+        tableBytes_ = std::ftell(table_);
+        continue;
+      }
       error_ = CannotWrite(dir_ + "/frames.tsv", errno);
-      std::fclose(table_);
-      table_ = nullptr;
-      RemoveOwnFile(dir_ + "/frames.tsv");
+      // Back to the last whole line; the frame it would have listed goes.
+      if (ftruncate(fileno(table_), tableBytes_) != 0) {
+        std::fclose(table_);
+        table_ = nullptr;
+        RemoveOwnFile(dir_ + "/frames.tsv");
+      }
+      RemoveOwnFile(job->path);
     }
     failed_ = true;
     toEncode_.clear();

@@ -23,6 +23,36 @@ std::string TextFrameJson(const DisplayFrame& frame);
 // "cannot write PATH: CAUSE", the cause from an errno value.
 std::string CannotWrite(const std::string& path, int error);
 
+// Removes a file that the recorder made: never a device or pipe that was named as the output.
+void RemoveOwnFile(const std::string& path);
+
+// An output file written through stdio that keeps the cause of its first failed write.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { Discard(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates (or empties) the file; false and "cannot write …" when it cannot.
+  bool Open(const std::string& path, std::string& error);
+  bool IsOpen() const { return file_ != nullptr; }
+  void Write(const void* data, size_t bytes);
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  // True once a write has failed.
+  bool Failed() const { return error_ != 0; }
+  // Closes the file. False and "cannot write …" when any write failed: the file is removed then.
+  bool Close(std::string& error);
+  // Closes and removes the file (nothing left of a run that did not happen).
+  void Discard();
+  const std::string& path() const { return path_; }
+
+ private:
+  FILE* file_ = nullptr;
+  std::string path_;
+  int error_ = 0;  // the errno of the first failure
+};
+
 // --frames DIR: every frame given as DIR/NNNNNN.png and a line of DIR/frames.tsv
 // (frame ms scene mode width height). The PNGs are encoded and written on worker threads; the
 // table's lines follow in the frames' order, a line only once its PNG is complete.
@@ -43,7 +73,7 @@ class FrameWriter {
   bool Failed();
   // Writes every queued frame and closes the table. False and a one-line error when a write
   // failed: the PNG being written then has been removed, and the table lists the frames
-  // written before it (a table that could not be written is removed).
+  // written before it (and no other PNG is left).
   bool Finish(std::string& error);
   // Removes frames.tsv (the run did not start after all).
   void Discard();
@@ -62,6 +92,7 @@ class FrameWriter {
 
   std::string dir_;
   FILE* table_ = nullptr;
+  long tableBytes_ = 0;  // the table's length up to its last whole line
   std::mutex mutex_;
   std::condition_variable work_;     // a job to encode, or stopping
   std::condition_variable written_;  // a job written, or a failure

@@ -105,8 +105,13 @@ namespace {
 // The picture's encoder settings for its codec.
 void SetPictureOptions(VideoCodec codec, AVCodecContext* video, AVDictionary** options) {
   if (codec == VideoCodec::kFfv1) {
-    // Archive quality: every frame on its own, in RGB exactly as scaled, checked by CRCs.
+    // Archive quality: every frame on its own, in RGB exactly as scaled, checked by CRCs; tagged
+    // as the lossy files are (BT.709 primaries and transfer), in full-range RGB.
     video->pix_fmt = AV_PIX_FMT_BGR0;
+    video->color_range = AVCOL_RANGE_JPEG;
+    video->colorspace = AVCOL_SPC_RGB;
+    video->color_primaries = AVCOL_PRI_BT709;
+    video->color_trc = AVCOL_TRC_BT709;
     video->gop_size = 1;
     video->level = 3;
     av_dict_set(options, "coder", "range_def", 0);
@@ -223,6 +228,9 @@ std::string VideoFile::AddStreams() {
   c.videoStream->avg_frame_rate = kFrameRate;
   c.videoStream->r_frame_rate = kFrameRate;
   c.audioStream->time_base = c.audio->time_base;
+  // Both tracks are the ones a player picks.
+  c.videoStream->disposition = AV_DISPOSITION_DEFAULT;
+  c.audioStream->disposition = AV_DISPOSITION_DEFAULT;
   return {};
 }
 
@@ -232,6 +240,8 @@ std::string VideoFile::WriteHeader(const VideoFormat& format) {
   int code = avio_open(&c.container->pb, path_.c_str(), AVIO_FLAG_WRITE);
   if (code < 0) return "cannot write it: " + AvError(code);
   c.created = c.opened = true;
+  // The same run makes the same file: no random track and segment IDs, no library versions.
+  c.container->flags |= AVFMT_FLAG_BITEXACT;
   AVDictionary* options = nullptr;
   // MP4: the index at the front, so the file plays while it downloads.
   if (format.container == Container::kMp4) av_dict_set(&options, "movflags", "+faststart", 0);
@@ -291,7 +301,18 @@ std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::s
 void VideoFile::Fail(const std::string& what, int code) {
   if (failed_) return;
   failed_ = true;
-  error_ = "--video " + path_ + ": " + what + (code < 0 ? ": " + AvError(code) : std::string());
+  // A failed write of the file says so as every other capture does; an encoder's fault says what.
+  const AVFormatContext* container = codecs_->container;
+  const bool writing = (container && container->pb && container->pb->error < 0) || code == AVERROR(ENOSPC) ||
+                       code == AVERROR(EFBIG) || code == AVERROR(EIO) || code == AVERROR(EDQUOT) ||
+                       code == AVERROR(EROFS) || code == AVERROR(EPIPE);
+  if (writing) {
+    error_ = "cannot write " + path_ + ": " + AvError(container && container->pb && container->pb->error < 0
+                                                          ? container->pb->error
+                                                          : code);
+  } else {
+    error_ = "--video " + path_ + ": " + what + (code < 0 ? ": " + AvError(code) : std::string());
+  }
 }
 
 namespace {
