@@ -176,11 +176,6 @@ int main(int argc, char** argv) {
   host.SetKeys(std::move(keys));
   host.SetAudioDevice(options.audioDevice);
 
-  Outputs outputs;
-  if (!outputs.Open(options, error)) {
-    Report(error);
-    return 2;
-  }
   // Interrupted, the recorder ends the run at the next frame and finishes its files.
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -188,6 +183,11 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
+  Outputs outputs;
+  if (!outputs.Open(options, error)) {
+    Report(error);
+    return 2;
+  }
   uint64_t frames = 0;
   std::vector<uint8_t> lastCells;
   Stop stop = Stop::kNone;
