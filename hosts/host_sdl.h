@@ -89,6 +89,8 @@ class SdlHost : public Host {
   void HandleKeyDown(const SDL_Event& event);
   void HandleText(const char* text);
   void ToggleFullScreen();
+  // SDL's event filter: keeps sizes past the largest drawn from the renderer.
+  static int FilterOversizedWindow(void* self, SDL_Event* event);
   // Main thread: takes a changed frame from the slot into the source texture; false when the
   // slot holds nothing new.
   bool UploadNewestFrame();
@@ -159,6 +161,8 @@ class SdlHost : public Host {
   std::string rendererName_;
   // The window needs drawing again (exposed, resized) though the picture is the same.
   bool redraw_ = false;
+  // The window was made larger than maxWindowSide_ (any thread sets it, the main thread takes it).
+  std::atomic<bool> oversized_{false};
   std::vector<uint8_t> framePixels_;   // the frame copied out of the slot
   std::array<uint8_t, 768> frameDac_{};
   std::vector<uint32_t> frameColours_;  // the frame in 32-bit colour

@@ -106,6 +106,7 @@ bool SdlHost::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMaximumSize(window_, maxWindowSide_, maxWindowSide_);
+  SDL_SetEventFilter(FilterOversizedWindow, this);
   // After the renderer, which may have made the window anew for OpenGL.
   WatchForLostWindow(window_);
   SDL_StartTextInput();
@@ -257,6 +258,12 @@ void SdlHost::RunEventLoop() {
     }
     wakePending_.store(false);
     if (windowLost_) continue;
+    if (oversized_.exchange(false)) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      SDL_SetWindowSize(window_, std::min(w, maxWindowSide_), std::min(h, maxWindowSide_));
+      redraw_ = true;
+    }
     const bool fresh = UploadNewestFrame();
     if ((fresh || redraw_) && Present() && fresh) ++framesPresented_;
   }
@@ -306,6 +313,19 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+int SdlHost::FilterOversizedWindow(void* self, SDL_Event* event) {
+  // A window system may let the window grow past its maximum (a client resizes it). The
+  // renderer must not hear of that size: the software renderer would make its surface at it
+  // at once. The window is asked back within its maximum instead.
+  auto* host = static_cast<SdlHost*>(self);
+  if (event->type != SDL_WINDOWEVENT ||
+      (event->window.event != SDL_WINDOWEVENT_RESIZED && event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED))
+    return 1;
+  if (event->window.data1 <= host->maxWindowSide_ && event->window.data2 <= host->maxWindowSide_) return 1;
+  host->oversized_.store(true);
+  return 0;
 }
 
 void SdlHost::ToggleFullScreen() {

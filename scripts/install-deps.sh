@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils imagemagick pulseaudio sox xmp libxmp-dev python3 python3-pil
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg vpx-tools mediainfo
+  emscripten dpkg-dev nodejs chromium
 )
 missing=()
 for p in "${packages[@]}"; do

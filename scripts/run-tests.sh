@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds VORANTHE and runs every test: the suite, the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the demo in a real window under Xvfb.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb, and
+# the web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,4 +19,8 @@ cmake --build build-sanitize
 if [ -x scripts/xvfb-smoke.sh ]; then
   scripts/xvfb-smoke.sh build/xvfb-smoke.png build
 fi
+
+# The web page: built with emscripten, then tested in headless Chromium against the native build.
+VORANTHE_WERROR=ON scripts/build-web.sh
+node tests/web/browser_test.mjs --web build-web --native build
 echo "all tests passed"

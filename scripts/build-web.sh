@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the web page of VORANTHE into build-web/: index.html, its script and style, voranthe.js and
+# voranthe.wasm, and the music module. Installs what is missing first (emscripten and, once, the
+# source of libopenmpt from Debian), and builds libopenmpt for WebAssembly once into a cache outside
+# the clone, keyed by the versions of both, so that every clone on the machine reuses it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# The native build's dependencies and the compiler for the web (emscripten).
+scripts/install-deps.sh
+# Debian's emscripten runs its JavaScript steps with the Node modules that Debian packages (acorn).
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# The wasm libraries are built from source into the cache below; emscripten's own cache stays frozen.
+emver=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
+
+jobs=$(nproc)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/voranthe-web
+mkdir -p "$cache"
+
+# apt-get source needs a deb-src entry: one beside each deb entry of the system's sources.
+have_deb_src() {
+  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+add_deb_src() {
+  echo "build-web: adding deb-src entries to apt's sources" >&2
+  local tmp
+  tmp=$(mktemp)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed -e 's/^Types:.*/Types: deb-src/' "$f" >>"$tmp"
+    echo >>"$tmp"
+  done
+  [ -s "$tmp" ] && $sudo install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.sources
+  if [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
+    grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' >"$tmp"
+    $sudo install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.list
+  fi
+  rm -f "$tmp"
+  $sudo apt-get update -qq
+}
+
+# libopenmpt for WebAssembly, built from Debian's source once per version of it and of emscripten:
+# the library alone, without its optional decoders, player, examples, tests and documentation.
+openmpt=""
+for dir in "$cache"/libopenmpt-*-emscripten-"$emver"; do
+  [ -f "$dir/lib/libopenmpt.a" ] && openmpt=$dir
+done
+if [ -z "$openmpt" ]; then
+  have_deb_src || add_deb_src
+  work=$(mktemp -d "$cache/build.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  (cd "$work" && apt-get source -qq --download-only libopenmpt >/dev/null 2>&1) ||
+    { echo "build-web: apt-get source libopenmpt failed" >&2; exit 1; }
+  tarball=$(ls "$work"/libopenmpt_*.orig.tar.* | head -n1)
+  version=$(basename "$tarball" | sed -e 's/^libopenmpt_//' -e 's/\.orig\.tar\..*//')
+  openmpt=$cache/libopenmpt-$version-emscripten-$emver
+  echo "build-web: building libopenmpt $version for WebAssembly (once, into $openmpt)" >&2
+  mkdir "$work/src"
+  tar -xf "$tarball" -C "$work/src" --strip-components=1
+  (cd "$work/src" &&
+   emconfigure ./configure --host=wasm32 --prefix="$openmpt" \
+     --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
+     --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
+     --without-vorbisfile --without-portaudio --without-portaudiocpp --without-pulseaudio \
+     --without-sndfile --without-flac CXXFLAGS="-O2" CFLAGS="-O2" >"$work/configure.log" 2>&1 ||
+     { cat "$work/configure.log" >&2; exit 1; }
+   emmake make -j"$jobs" >"$work/make.log" 2>&1 || { tail -50 "$work/make.log" >&2; exit 1; }
+   emmake make install DESTDIR="$work/staged" >"$work/install.log" 2>&1 ||
+     { tail -50 "$work/install.log" >&2; exit 1; })
+  # Moved into place whole, so that an interrupted build leaves no half library behind.
+  mv "$work/staged$openmpt" "$openmpt"
+  rm -rf "$work"
+  trap - EXIT
+fi
+
+# The build-time tools (pictures, font, music) run natively: they come from the native build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target voranthe-compose voranthe-embed voranthe-fontconv voranthe-picturegen
+
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORANTHE_WERROR="${VORANTHE_WERROR:-OFF}" \
+  -DVORANTHE_NATIVE_BUILD="$root/build" -DVORANTHE_OPENMPT_PREFIX="$openmpt" >/dev/null
+cmake --build build-web
+echo "build-web: the page is in build-web/ (scripts/serve-web.sh serves it)"

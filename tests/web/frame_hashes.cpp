@@ -1,0 +1,39 @@
+// voranthe-frame-hashes: the fingerprint of every displayed frame of a run on the headless host,
+// one line each, as the web page's deterministic mode reports them (the browser test compares both).
+//
+// Usage: voranthe-frame-hashes [KEYS]   (the recorder's --keys notation, default 6; the module is
+// looked for as the recorder looks for it)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "hosts/host_headless.h"
+#include "hosts/web/frame_hash.h"
+#include "runtime/pc.h"
+
+int main(int argc, char** argv) {
+  HeadlessHost host;
+  std::vector<HeadlessHost::ScriptedKey> keys;
+  std::string error;
+  if (!HeadlessHost::ParseKeys(argc > 1 ? argv[1] : "6", keys, error)) {
+    std::fprintf(stderr, "voranthe-frame-hashes: %s\n", error.c_str());
+    return 2;
+  }
+  host.SetKeys(std::move(keys));
+  framehash::FrameHasher hasher;
+  std::string lines;
+  host.onFrame = [&](const DisplayFrame& frame) {
+    lines += hasher.Line(frame);
+    lines += '\n';
+  };
+  int code;
+  {
+    Pc pc(host);
+    code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
+    pc.CaptureFrame("Exit");
+  }
+  std::fputs(lines.c_str(), stdout);
+  std::printf("exit %d\n", code);
+  return 0;
+}
