@@ -1,9 +1,9 @@
-// The window program's command line, read with CLI11.
+// The window program's command line, read from one table of options (as the recorder's is),
+// which also gives --help.
 #include "driver/command_line.h"
 
-#include <CLI/CLI.hpp>
-
-#include <cstdlib>
+#include <algorithm>
+#include <functional>
 
 #include "version.h"
 
@@ -12,27 +12,89 @@ namespace {
 // The window's size limits: the smallest window the program keeps, the largest texture side.
 constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240;
 constexpr int kMaxWindowSide = 16384;
+// --help's columns: the descriptions start at kHelpIndent and wrap before kHelpWidth.
+constexpr size_t kHelpIndent = 24, kHelpWidth = 92;
 
-// What --help prints: every option and every key of the window.
-constexpr const char* kHelp =
-    "Usage: voranthe [OPTIONS]\n"
-    "\n"
-    "VORANTHE, a real-time audiovisual demo for a DOS PC with VGA and a sound card (ZAQ, 1995),\n"
-    "in a window. It starts on the sound card's setup screen.\n"
-    "\n"
-    "Options (--opt VALUE or --opt=VALUE):\n"
-    "  --fullscreen          start in full screen (Alt+Enter leaves it)\n"
-    "  --window WIDTHxHEIGHT the window's first size in pixels, from 320x240 (default: the\n"
-    "                        largest of 1920x1440, 1280x960, 960x720, 640x480 the desktop fits)\n"
-    "  --keys STR            keys typed one every 250 ms from the start, as with voranthe-record:\n"
-    "                        each character one key, ^C Ctrl+Break, \\xNN the key giving the\n"
-    "                        character NN, \\x00\\xNN the key without a character with scan code\n"
-    "                        NN; --keys 6 detects the sound card\n"
-    "  --module FILE         the music module to play instead of voranthe.s3m\n"
-    "  --stats               at exit, on stderr: the frames the emulated display showed, how many\n"
-    "                        changed the picture, were presented, never reached the window\n"
-    "  --help                show this help and exit\n"
-    "  --version             show the version and exit\n"
+// The outcome an option asks for besides its setting.
+struct Parsed {
+  WindowOptions options;
+  bool help = false, version = false;
+};
+
+// One option: its name, the name of its value (nullptr: it takes none), what it does, and what
+// it sets (false and an error when the value is not right).
+struct Option {
+  const char* name;
+  const char* value;
+  const char* help;
+  std::function<bool(Parsed&, const std::string&, std::string&)> set;
+};
+
+bool SetWindow(Parsed& p, const std::string& v, std::string& error) {
+  if (ParseWindowSize(v, kMinWindowWidth, kMinWindowHeight, p.options.windowWidth, p.options.windowHeight,
+                      error))
+    return true;
+  error = "--window: " + error;
+  return false;
+}
+
+bool SetKeys(Parsed& p, const std::string& v, std::string& error) {
+  if (ParseKeyScript(v, p.options.keys, error)) return true;
+  error = "--keys: " + error;
+  return false;
+}
+
+// Sets a flag.
+auto Flag(bool Parsed::*field) {
+  return [field](Parsed& p, const std::string&, std::string&) {
+    p.*field = true;
+    return true;
+  };
+}
+
+const std::vector<Option>& Options() {
+  static const std::vector<Option> kOptions = {
+      {"--fullscreen", nullptr, "starts in full screen (Alt+Enter leaves it)",
+       [](Parsed& p, const std::string&, std::string&) {
+         p.options.fullscreen = true;
+         return true;
+       }},
+      {"--window", "WIDTHxHEIGHT",
+       "the window's first size in pixels, from 320x240 (default: the largest of 1920x1440, 1280x960, 960x720 "
+       "and 640x480 that the desktop fits)",
+       SetWindow},
+      {"--keys", "STR",
+       "keys typed one every 250 ms from the start, as with voranthe-record: each character one key, ^C "
+       "Ctrl+Break, \\xNN the key giving the character NN, \\x00\\xNN the key without a character with scan "
+       "code NN; --keys 6 detects the sound card",
+       SetKeys},
+      {"--module", "FILE", "the music module to play instead of voranthe.s3m",
+       [](Parsed& p, const std::string& v, std::string&) {
+         p.options.module = v;
+         return true;
+       }},
+      {"--stats", nullptr,
+       "at exit, on standard error: the frames the emulated display showed, how many changed the picture, were "
+       "presented, never reached the window",
+       [](Parsed& p, const std::string&, std::string&) {
+         p.options.stats = true;
+         return true;
+       }},
+      {"--help", nullptr, "shows this help and exits", Flag(&Parsed::help)},
+      {"--version", nullptr, "shows the version and exits", Flag(&Parsed::version)},
+  };
+  return kOptions;
+}
+
+std::string OptionNames() {
+  std::string out;
+  for (const Option& option : Options()) out += (out.empty() ? "" : ", ") + std::string(option.name);
+  return out;
+}
+
+// What --help prints after the options: the keys of the window, where the music is found, and
+// the exit codes.
+constexpr const char* kKeysAndCodes =
     "\n"
     "Keys in the window:\n"
     "  on the setup screen   every key has the meaning the screen gives it: the digits choose the\n"
@@ -53,11 +115,43 @@ constexpr const char* kHelp =
     "cannot be set up; 2 for a mistake on the command line; 203 when the emulated memory runs\n"
     "out; 255 when the demo is ended by the user.\n";
 
+std::string Help() {
+  std::string out =
+      "Usage: voranthe [OPTIONS]\n"
+      "\n"
+      "VORANTHE, a real-time audiovisual demo for a DOS PC with VGA and a sound card (ZAQ, 1995),\n"
+      "in a window. It starts on the sound card's setup screen.\n"
+      "\n"
+      "Options (--opt VALUE or --opt=VALUE):\n";
+  for (const Option& option : Options()) {
+    std::string line = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
+    line.resize(std::max(line.size() + 1, kHelpIndent), ' ');
+    // The description wrapped under itself.
+    std::string word;
+    for (const char c : std::string(option.help) + " ") {
+      if (c != ' ') {
+        word += c;
+        continue;
+      }
+      if (line.size() + word.size() > kHelpWidth && line.size() > kHelpIndent) {
+        line.pop_back();  // the space after the last word
+        out += line + "\n";
+        line = std::string(kHelpIndent, ' ');
+      }
+      line += word + " ";
+      word.clear();
+    }
+    line.pop_back();
+    out += line + "\n";
+  }
+  return out + kKeysAndCodes;
+}
+
 int ParseSide(const std::string& text) {
   if (text.empty() || text.size() > 9) return -1;
   for (char c : text)
     if (c < '0' || c > '9') return -1;
-  return std::atoi(text.c_str());
+  return std::stoi(text);
 }
 
 }  // namespace
@@ -85,45 +179,43 @@ bool ParseWindowSize(const std::string& text, int minWidth, int minHeight, int& 
 
 CommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
   CommandLine result;
-  WindowOptions& o = result.options;
-  std::string window, keys, module;
-
-  // The help is our own text; CLI11 reads the options.
-  CLI::App app("VORANTHE", "voranthe");
-  app.set_help_flag();
-  bool help = false, version = false;
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  app.add_flag("--fullscreen", o.fullscreen);
-  app.add_option("--window", window)->type_name("WIDTHxHEIGHT");
-  app.add_option("--keys", keys)->type_name("STR");
-  app.add_option("--module", module)->type_name("FILE");
-  app.add_flag("--stats", o.stats);
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    result.exitCode = 2;
-    result.err = std::string("voranthe: ") + e.what() + "\nvoranthe --help lists the options.\n";
-    return result;
-  }
-  if (help || version) {
-    result.exitCode = 0;
-    result.out = help ? kHelp : VersionLine("voranthe") + "\n";
-    return result;
-  }
+  Parsed parsed;
   std::string error;
-  if (!window.empty() &&
-      !ParseWindowSize(window, kMinWindowWidth, kMinWindowHeight, o.windowWidth, o.windowHeight, error)) {
-    result.exitCode = 2;
-    result.err = "voranthe: --window: " + error + "\n";
-    return result;
+  for (int i = 1; i < argc && error.empty(); ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h") arg = "--help";
+    std::string value;
+    const size_t eq = arg.find('=');
+    const bool inlineValue = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inlineValue) {
+      value = arg.substr(eq + 1);
+      arg.resize(eq);
+    }
+    const Option* option = nullptr;
+    for (const Option& known : Options())
+      if (arg == known.name) option = &known;
+    if (!option) {
+      error = "unknown option " + arg + " (options: " + OptionNames() + ")";
+    } else if (!option->value && inlineValue) {
+      error = arg + " takes no value";
+    } else if (option->value && !inlineValue && i + 1 >= argc) {
+      error = arg + " needs a value (" + arg + " " + option->value + ")";
+    } else {
+      if (option->value && !inlineValue) value = argv[++i];
+      option->set(parsed, value, error);
+    }
   }
-  if (!ParseKeyScript(keys, o.keys, error)) {
+  if (!error.empty()) {
     result.exitCode = 2;
-    result.err = "voranthe: --keys: " + error + "\n";
-    return result;
+    result.err = "voranthe: " + error + "\n";
+  } else if (parsed.help) {
+    result.exitCode = 0;
+    result.out = Help();
+  } else if (parsed.version) {
+    result.exitCode = 0;
+    result.out = VersionLine("voranthe") + "\n";
+  } else {
+    result.options = std::move(parsed.options);
   }
-  o.module = module;
   return result;
 }

@@ -8,7 +8,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick pulseaudio sox xmp libxmp-dev python3 python3-pil
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg vpx-tools mediainfo
   emscripten nodejs chromium
-  libcli11-dev zlib1g-dev dpkg-dev file desktop-file-utils appstream mandoc man-db lintian
+  zlib1g-dev dpkg-dev file desktop-file-utils appstream mandoc man-db lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -60,8 +60,11 @@ TEST(CommandLine, MistakesEndWithCode2AndSayWhat) {
     std::string said;  // part of the message on standard error
   };
   const Case cases[] = {
-      {{"--bogus"}, "--bogus"},
-      {{"demo.exe"}, "demo.exe"},
+      {{"--bogus"}, "unknown option --bogus (options: --fullscreen, --window, --keys, --module, --stats, --help, "
+                    "--version)"},
+      {{"demo.exe"}, "unknown option demo.exe"},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--keys"}, "--keys needs a value (--keys STR)"},
       {{"--window"}, "WIDTHxHEIGHT"},
       {{"--window", "1280"}, "not WIDTHxHEIGHT"},
       {{"--window=1280x"}, "not WIDTHxHEIGHT"},
