@@ -216,15 +216,6 @@ TEST(Driver, TheModuleLookupTakesTheNamedFileOrTheFirstThatExists) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(Recorder, ArgumentsOfTheProgramChangeNothing) {
-  // The program reads no command line: the recorder's own options aside, a run is the same.
-  const RecorderRun plain = RunRecorder("--timeline");
-  EXPECT_EQ(plain.exitCode, 0);
-  EXPECT_NE(plain.out.find("THANK YOU FOR WATCHING THE VORANTHE"), std::string::npos);
-  const RecorderRun unknown = RunRecorder("--nonsense");
-  EXPECT_EQ(unknown.exitCode, 2);
-}
-
 }  // namespace
 
 namespace {

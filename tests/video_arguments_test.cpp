@@ -143,8 +143,8 @@ TEST(VideoArguments, AFailureWhileWritingRemovesThePartialFile) {
   std::ifstream in(dir + "/err");
   std::stringstream err;
   err << in.rdbuf();
-  EXPECT_NE(run.code, 0);
-  EXPECT_NE(err.str().find("--video " + file), std::string::npos) << err.str();
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(err.str(), "voranthe-record: cannot write " + file + ": File too large\n");
   EXPECT_FALSE(std::filesystem::exists(file));
   std::filesystem::remove_all(dir);
 }

@@ -1,10 +1,15 @@
-// How fast the recorder writes video: the scaling of one frame, and the whole demo to MP4 at
-// 1440x1080 and 640x480 (speed = demo time / wall time; it must stay above 1 and 4).
+// How fast the recorder writes its captures and video, and how much memory it takes: the scaling
+// of one frame, the whole demo to MP4 at 1440x1080 and 640x480, and whole runs of the recorder
+// itself as --stats reports them (speed = demo time / wall time; peak memory = peak RSS). Goals:
+// --frames with --text at 200x or more; --video at the default size within 300 MB at about 5x.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "driver/program.h"
 #include "hosts/host_headless.h"
@@ -103,5 +108,41 @@ void BM_DemoToMp4(benchmark::State& state) {
   state.counters["frames"] = double(frames);
 }
 BENCHMARK(BM_DemoToMp4)->Arg(1440)->Arg(640)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A whole run of voranthe-record with arguments (DIR in them: a fresh folder), as its --stats
+// reports the speed and the peak memory.
+void BM_Recorder(benchmark::State& state, const std::string& args) {
+  const std::string dir = std::string(VORANTHE_BUILD_DIR) + "/test-tmp/recorder-bench-" + std::to_string(getpid());
+  std::string command = std::string(args);
+  for (size_t at; (at = command.find("DIR")) != std::string::npos;) command.replace(at, 3, dir);
+  command = "cd '" VORANTHE_BUILD_DIR "' && ./voranthe-record --stats " + command + " 2>&1 >/dev/null";
+  double speed = 0, memory = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+      state.SkipWithError("cannot run the recorder");
+      break;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+      std::sscanf(line, "speed: %lfx", &speed);
+      std::sscanf(line, "peak memory: %lf MB", &memory);
+    }
+    if (pclose(pipe) != 0) state.SkipWithError("the recorder failed");
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["speed"] = speed;
+  state.counters["peak_MB"] = memory;
+}
+BENCHMARK_CAPTURE(BM_Recorder, frames_and_text, std::string("--frames DIR/frames --text DIR/text.jsonl"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, mp4_1440x1080, std::string("--video DIR/demo.mp4"))->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, mkv_1440x1080, std::string("--video DIR/demo.mkv"))->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, webm_1440x1080, std::string("--video DIR/demo.webm"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, lossless_1440x1080, std::string("--video DIR/demo.mkv --lossless"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

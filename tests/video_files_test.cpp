@@ -270,4 +270,51 @@ TEST(VideoFiles, LosslessKeepsEveryFrameExactly) {
   std::filesystem::remove_all(dir);
 }
 
+// Two runs make the same bytes; both tracks are the ones a player picks; every picture carries
+// its colour tags.
+TEST(VideoFiles, TheSameRunMakesTheSameFileWithDefaultTracksAndColourTags) {
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* colour;  // color_space, color_primaries, color_transfer, color_range
+  } cases[] = {
+      {"demo.mkv", "", "bt709,bt709,bt709,tv"},
+      {"demo.webm", "", "bt709,bt709,bt709,tv"},
+      {"demo.mp4", "", "bt709,bt709,bt709,tv"},
+      {"archive.mkv", "--lossless", "gbr,bt709,bt709,pc"},
+  };
+  const std::string dir = TempDir("video-same");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string file = dir + "/" + std::to_string(i) + c.name;
+      const RecorderRun run = RunRecorder("--keys '^C' --video-size 320x240 --video '" + file + "' " + c.args);
+      ASSERT_EQ(run.exitCode, 255) << run.err;
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      bytes[i] = ss.str();
+    }
+    ASSERT_GT(bytes[0].size(), 1000u);
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
+    const std::string file = dir + "/0" + c.name;
+    const Shell defaults =
+        Sh("ffprobe -v error -show_entries stream_disposition=default -of csv=p=0 " + Quote(file));
+    EXPECT_EQ(defaults.out, "1\n1\n");
+    const Shell colour = Sh("ffprobe -v error -select_streams v -show_entries "
+                            "stream=color_space,color_primaries,color_transfer,color_range -of csv=p=0 " +
+                            Quote(file));
+    // ffprobe prints the fields in its own order: range, space, transfer, primaries.
+    std::string range, space, transfer, primaries;
+    std::stringstream fields(colour.out);
+    std::getline(fields, range, ',');
+    std::getline(fields, space, ',');
+    std::getline(fields, transfer, ',');
+    std::getline(fields, primaries, '\n');
+    EXPECT_EQ(space + "," + primaries + "," + transfer + "," + range, c.colour) << colour.out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

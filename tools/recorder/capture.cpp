@@ -1,7 +1,14 @@
-// Writing the recorder's captures: PNG frames and JSON lines of the text screen.
+// Writing the recorder's captures: PNG frames on worker threads with their table, and JSON lines
+// of the text screen.
 #include "tools/recorder/capture.h"
 
 #include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "machine/cp437.h"
 #include "machine/types.h"
@@ -15,19 +22,71 @@ void AppendCellJson(std::string& out, uint8_t ch) {
   AppendCp437AsUtf8(out, ch);
 }
 
+// libpng's output into memory.
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
+
+// Frames queued per encoder thread at most: enough to keep them busy, few enough to bound
+// the memory (a frame is at most 288 KB).
+constexpr size_t kQueuedPerEncoder = 4;
+
 }  // namespace
 
-bool WritePng(const std::string& path, const DisplayFrame& frame) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+void RemoveOwnFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+}
+
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  error_ = 0;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) {
+    error = CannotWrite(path, errno);
+    return false;
+  }
+  return true;
+}
+
+void OutputFile::Write(const void* data, size_t bytes) {
+  if (!file_ || error_ || bytes == 0) return;
+  if (std::fwrite(data, 1, bytes, file_) != bytes) error_ = errno ? errno : EIO;
+}
+
+bool OutputFile::Close(std::string& error) {
+  if (!file_) return true;
+  if (std::fflush(file_) != 0 && !error_) error_ = errno ? errno : EIO;
+  if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
+  file_ = nullptr;
+  if (!error_) return true;
+  RemoveOwnFile(path_);
+  error = CannotWrite(path_, error_);
+  return false;
+}
+
+void OutputFile::Discard() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  RemoveOwnFile(path_);
+}
+
+std::string CannotWrite(const std::string& path, int error) {
+  return "cannot write " + path + ": " + std::strerror(error);
+}
+
+std::vector<uint8_t> EncodePng(const DisplayFrame& frame) {
+  std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
+    return {};
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
   png_set_compression_level(png, 1);
   png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -43,7 +102,7 @@ bool WritePng(const std::string& path, const DisplayFrame& frame) {
     png_write_row(png, const_cast<png_bytep>(frame.pixels + size_t(y) * frame.width));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  return out;
 }
 
 std::string TextFrameJson(const DisplayFrame& frame) {
@@ -71,4 +130,185 @@ std::string TextFrameJson(const DisplayFrame& frame) {
   }
   out += "]}";
   return out;
+}
+
+// One frame on its way to disk: a copy of what the PNG needs, then the outcome of writing it.
+struct FrameWriter::Job {
+  uint64_t number;
+  int64_t timeNs;
+  std::string scene;
+  uint8_t biosMode;
+  int width, height;
+  std::vector<uint8_t> pixels, dac;
+  std::string path;
+  bool done = false;  // written, or failed with error
+  int error = 0;
+};
+
+FrameWriter::FrameWriter(std::string dir) : dir_(std::move(dir)) {}
+
+FrameWriter::~FrameWriter() {
+  Stop();
+  if (table_) std::fclose(table_);
+}
+
+bool FrameWriter::Open(std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+  const std::string path = dir_ + "/frames.tsv";
+  table_ = std::fopen(path.c_str(), "w");
+  if (!table_) {
+    error = CannotWrite(path, errno);
+    return false;
+  }
+  std::fprintf(table_, "frame\tms\tscene\tmode\twidth\theight\n");
+  if (std::fflush(table_) != 0) {
+    error = CannotWrite(path, errno);
+    Discard();
+    return false;
+  }
+  tableBytes_ = std::ftell(table_);
+  // The emulation keeps one core; the encoders take the others.
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i + 1 < cores && i < 16; ++i) encoders_.emplace_back([this] { Encode(); });
+  lister_ = std::thread([this] { List(); });
+  return true;
+}
+
+void FrameWriter::Add(const DisplayFrame& frame) {
+  auto job = std::make_unique<Job>();
+  job->number = frame.number;
+  job->timeNs = frame.timeNs;
+  job->scene = std::string(frame.scene);
+  job->biosMode = frame.biosMode;
+  job->width = frame.width;
+  job->height = frame.height;
+  job->pixels.assign(frame.pixels, frame.pixels + size_t(frame.width) * frame.height);
+  job->dac.assign(frame.dac, frame.dac + 768);
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(frame.number));
+  job->path = dir_ + name;
+  std::unique_lock lock(mutex_);
+  space_.wait(lock, [&] { return failed_ || queued_.size() < kQueuedPerEncoder * encoders_.size(); });
+  if (failed_) return;
+  toEncode_.push_back(job.get());
+  queued_.push_back(std::move(job));
+  work_.notify_one();
+}
+
+bool FrameWriter::Failed() {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+int FrameWriter::WritePng(Job& job) {
+  DisplayFrame frame;
+  frame.width = job.width;
+  frame.height = job.height;
+  frame.pixels = job.pixels.data();
+  frame.dac = job.dac.data();
+  const std::vector<uint8_t> png = EncodePng(frame);
+  if (png.empty()) return ENOMEM;
+  FILE* file = std::fopen(job.path.c_str(), "wb");
+  if (!file) return errno;
+  int error = 0;
+  if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) error = errno;
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  if (error) RemoveOwnFile(job.path);
+  return error;
+}
+
+void FrameWriter::Encode() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [&] { return stopping_ || failed_ || !toEncode_.empty(); });
+    if (toEncode_.empty() || failed_) return;
+    Job* job = toEncode_.front();
+    toEncode_.pop_front();
+    lock.unlock();
+    const int error = WritePng(*job);
+    lock.lock();
+    job->error = error;
+    job->done = true;
+    // After a failure nothing more is listed: a PNG written meanwhile goes again.
+    if (failed_ && !error) RemoveOwnFile(job->path);
+    written_.notify_one();
+  }
+}
+
+void FrameWriter::List() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    written_.wait(lock, [&] { return (stopping_ && queued_.empty()) || (!queued_.empty() && queued_.front()->done); });
+    if (queued_.empty()) return;
+    std::unique_ptr<Job> job = std::move(queued_.front());
+    queued_.pop_front();
+    space_.notify_one();
+    if (job->error) {
+      error_ = CannotWrite(job->path, job->error);
+    } else {
+      std::fprintf(table_, "%llu\t%lld\t%s\t%02Xh\t%d\t%d\n", static_cast<unsigned long long>(job->number),
+                   static_cast<long long>(job->timeNs / 1000000), job->scene.c_str(), job->biosMode, job->width,
+                   job->height);
+      // Each line goes out at once, so that the table on disk always ends with a whole line.
+      if (std::fflush(table_) == 0 && !std::ferror(table_)) {
+        tableBytes_ = std::ftell(table_);
+        continue;
+      }
+      error_ = CannotWrite(dir_ + "/frames.tsv", errno);
+      // Back to the last whole line; the frame it would have listed goes.
+      if (ftruncate(fileno(table_), tableBytes_) != 0) {
+        std::fclose(table_);
+        table_ = nullptr;
+        RemoveOwnFile(dir_ + "/frames.tsv");
+      }
+      RemoveOwnFile(job->path);
+    }
+    failed_ = true;
+    toEncode_.clear();
+    RemoveUnlisted();
+    work_.notify_all();
+    space_.notify_all();
+    return;
+  }
+}
+
+void FrameWriter::RemoveUnlisted() {
+  for (const auto& job : queued_)
+    if (job->done && !job->error) RemoveOwnFile(job->path);
+}
+
+void FrameWriter::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    work_.notify_all();
+    written_.notify_all();
+  }
+  for (std::thread& encoder : encoders_) encoder.join();
+  encoders_.clear();
+  if (lister_.joinable()) lister_.join();
+}
+
+bool FrameWriter::Finish(std::string& error) {
+  Stop();
+  if (table_) {
+    const int closed = std::fclose(table_);
+    const int cause = errno;
+    table_ = nullptr;
+    if (closed != 0) {
+      if (!failed_) error_ = CannotWrite(dir_ + "/frames.tsv", cause);
+      failed_ = true;
+      RemoveOwnFile(dir_ + "/frames.tsv");
+    }
+  }
+  if (failed_) error = error_;
+  return !failed_;
+}
+
+void FrameWriter::Discard() {
+  Stop();
+  if (table_) std::fclose(table_);
+  table_ = nullptr;
+  RemoveOwnFile(dir_ + "/frames.tsv");
 }

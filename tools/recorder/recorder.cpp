@@ -1,13 +1,14 @@
 // voranthe-record: the program on the headless host, with its captures.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,121 +17,79 @@
 #include "hosts/host_headless.h"
 #include "runtime/pc.h"
 #include "tools/recorder/capture.h"
+#include "tools/recorder/options.h"
 #include "tools/recorder/video.h"
 #include "tools/recorder/wav.h"
 
+#ifndef VORANTHE_VERSION
+#define VORANTHE_VERSION "unknown"
+#endif
+
+namespace fs = std::filesystem;
+
 namespace {
 
-struct Options {
-  std::string keys = "6";
-  std::string framesDir;
-  std::string scene;
-  std::string textFile;
-  std::string audioFile;
-  bool timeline = false;
-  bool stats = false;
-  bool audioDevice = true;
-  size_t heapBytes = kDefaultHeapBytes;
-  std::map<std::string, uint16_t> faults;
-  std::string exportDir;
-  VideoSettings video;     // --video, --video-size, --lossless
-  bool videoSized = false;
-};
+// The first SIGINT or SIGTERM while the recorder runs (0: none).
+volatile std::sig_atomic_t gSignal = 0;
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: voranthe-record [--keys STR] [--frames DIR] [--scene NAME] [--text FILE]\n"
-               "                       [--audio FILE] [--timeline] [--stats] [--no-audio-device]\n"
-               "                       [--heap BYTES] [--fail KITOP=CODE] [--export-pictures DIR]\n"
-               "                       [--video FILE.mkv|.mp4|.webm] [--video-size WxH] [--lossless]\n");
+void OnSignal(int signal) {
+  if (!gSignal) gSignal = signal;
 }
 
-bool ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "voranthe-record: %s needs a value\n", arg.c_str());
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--keys") {
-      if (!value(o.keys)) return false;
-    } else if (arg == "--frames") {
-      if (!value(o.framesDir)) return false;
-    } else if (arg == "--scene") {
-      if (!value(o.scene)) return false;
-    } else if (arg == "--text") {
-      if (!value(o.textFile)) return false;
-    } else if (arg == "--audio") {
-      if (!value(o.audioFile)) return false;
-    } else if (arg == "--timeline") {
-      o.timeline = true;
-    } else if (arg == "--stats") {
-      o.stats = true;
-    } else if (arg == "--no-audio-device") {
-      o.audioDevice = false;
-    } else if (arg == "--heap") {
-      if (!value(v)) return false;
-      char* end = nullptr;
-      const unsigned long long bytes = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end || bytes > (1ull << 32)) {
-        std::fprintf(stderr, "voranthe-record: --heap takes a number of bytes\n");
-        return false;
-      }
-      o.heapBytes = size_t(bytes);
-    } else if (arg == "--fail") {
-      if (!value(v)) return false;
-      const size_t eq = v.find('=');
-      char* end = nullptr;
-      const unsigned long code = eq == std::string::npos ? 0 : std::strtoul(v.c_str() + eq + 1, &end, 10);
-      if (eq == std::string::npos || eq == 0 || !end || *end || code > 21) {
-        std::fprintf(stderr, "voranthe-record: --fail takes KITOP=CODE with a kit error code 0..21\n");
-        return false;
-      }
-      o.faults[v.substr(0, eq)] = uint16_t(code);
-    } else if (arg == "--export-pictures") {
-      if (!value(o.exportDir)) return false;
-    } else if (arg == "--video") {
-      if (!value(o.video.path)) return false;
-    } else if (arg == "--video-size") {
-      if (!value(v)) return false;
-      std::string error;
-      if (!ParseVideoSize(v, o.video.width, o.video.height, error)) {
-        std::fprintf(stderr, "voranthe-record: %s\n", error.c_str());
-        return false;
-      }
-      o.videoSized = true;
-    } else if (arg == "--lossless") {
-      o.video.lossless = true;
-    } else if (arg == "--help" || arg == "-h") {
-      Usage();
-      std::exit(0);
-    } else {
-      std::fprintf(stderr, "voranthe-record: unknown option %s\n", arg.c_str());
-      Usage();
-      return false;
-    }
-  }
-  return true;
-}
+void Report(const std::string& line) { std::fprintf(stderr, "voranthe-record: %s\n", line.c_str()); }
 
+// Writes the embedded pictures as PCX files; 0, or 1 after the first failed write (whose file
+// is removed), 2 when the folder cannot be made.
 int ExportPictures(const std::string& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) {
+    Report(CannotWrite(dir, ec ? ec.value() : ENOTDIR));
+    return 2;
+  }
   for (const EmbeddedPicture* picture : kEmbeddedPictures) {
-    const std::string path = dir + "/" + picture->name + ".pcx";
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(picture->data), picture->length);
-    if (!out) {
-      std::fprintf(stderr, "voranthe-record: cannot write %s\n", path.c_str());
+    OutputFile file;
+    std::string error;
+    if (file.Open(dir + "/" + picture->name + ".pcx", error)) file.Write(picture->data, picture->length);
+    if (!file.IsOpen() || !file.Close(error)) {
+      Report(error);
       return 1;
     }
   }
   return 0;
+}
+
+// Whether an output file can be made at path: its folder exists and is writable, and the path
+// is not a folder. Empty, or "cannot write PATH: cause".
+std::string CheckOutputFile(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return CannotWrite(path, EISDIR);
+  const fs::path parent = fs::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  if (!fs::is_directory(folder, ec)) return CannotWrite(path, fs::exists(folder, ec) ? ENOTDIR : ENOENT);
+  if (access(folder.c_str(), W_OK) != 0) return CannotWrite(path, errno);
+  return {};
+}
+
+// The folders that making dir would create, innermost first (empty when it exists); false and
+// "cannot write DIR: cause" when it cannot be made.
+bool FoldersToMake(const std::string& dir, std::vector<fs::path>& made, std::string& error) {
+  std::error_code ec;
+  fs::path at = fs::absolute(dir, ec);
+  while (!at.empty() && !fs::exists(at, ec)) {
+    made.push_back(at);
+    if (at == at.parent_path()) break;
+    at = at.parent_path();
+  }
+  if (!fs::is_directory(at, ec)) {
+    error = CannotWrite(dir, fs::exists(at, ec) ? ENOTDIR : ENOENT);
+    return false;
+  }
+  if (access(at.c_str(), W_OK) != 0) {
+    error = CannotWrite(dir, errno);
+    return false;
+  }
+  return true;
 }
 
 // One named procedure's span on the timeline.
@@ -139,82 +98,122 @@ struct TimelineEntry {
   std::string name;
 };
 
+// The recorder's outputs, made before the run and finished after it.
+struct Outputs {
+  std::unique_ptr<VideoFile> video;
+  std::unique_ptr<FrameWriter> frames;
+  std::vector<fs::path> framesFolders;  // folders made for --frames, innermost first
+  OutputFile text, audio;
+
+  // Makes every output that options ask for; false and one line when one cannot be made (what
+  // was made is removed again).
+  bool Open(const RecorderOptions& options, std::string& error);
+  // Removes everything Open made.
+  void Discard();
+  // True once any write has failed.
+  bool Failed() const { return (video && video->Failed()) || (frames && frames->Failed()) || text.Failed(); }
+};
+
+bool Outputs::Open(const RecorderOptions& o, std::string& error) {
+  // Every path first, so that a bad one leaves nothing behind.
+  for (const std::string* path : {&o.video.path, &o.textFile, &o.audioFile}) {
+    if (path->empty()) continue;
+    error = CheckOutputFile(*path);
+    if (!error.empty()) return false;
+  }
+  if (!o.framesDir.empty() && !FoldersToMake(o.framesDir, framesFolders, error)) return false;
+  if (!o.video.path.empty()) {
+    video = VideoFile::Open(o.video, error);
+    if (!video) return false;
+    video->ShowProgress(isatty(2) != 0);
+  }
+  bool made = true;
+  if (!o.framesDir.empty()) {
+    frames = std::make_unique<FrameWriter>(o.framesDir);
+    made = frames->Open(error);
+  }
+  if (made && !o.textFile.empty()) made = text.Open(o.textFile, error);
+  if (made && !o.audioFile.empty()) made = audio.Open(o.audioFile, error);
+  if (!made) Discard();
+  return made;
+}
+
+void Outputs::Discard() {
+  video.reset();  // an unfinished video removes itself
+  if (frames) frames->Discard();
+  frames.reset();
+  std::error_code ec;
+  for (const fs::path& folder : framesFolders) fs::remove(folder, ec);  // each only when empty
+  text.Discard();
+  audio.Discard();
+}
+
+// Why the run stopped before the program's end.
+enum class Stop { kNone, kWriteFailed, kSignal };
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!ParseOptions(argc, argv, options)) return 2;
+  RecorderOptions options;
+  std::string error;
+  if (!ParseRecorderOptions(argc, argv, options, error)) {
+    Report(error);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(RecorderHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("voranthe-record %s\n", VORANTHE_VERSION);
+    return 0;
+  }
   if (!options.exportDir.empty()) return ExportPictures(options.exportDir);
 
   HeadlessHost host;
   std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  if (!HeadlessHost::ParseKeys(options.keys, keys, error)) {
-    std::fprintf(stderr, "voranthe-record: --keys: %s\n", error.c_str());
-    return 2;
-  }
+  HeadlessHost::ParseKeys(options.keys, keys, error);  // checked with the options
   host.SetKeys(std::move(keys));
   host.SetAudioDevice(options.audioDevice);
 
-  std::unique_ptr<VideoFile> video;
-  if (options.video.path.empty() && (options.videoSized || options.video.lossless)) {
-    std::fprintf(stderr, "voranthe-record: --video-size and --lossless need --video FILE\n");
+  // Interrupted, the recorder ends the run at the next frame and finishes its files.
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  Outputs outputs;
+  if (!outputs.Open(options, error)) {
+    Report(error);
     return 2;
   }
-  if (!options.video.path.empty()) {
-    video = VideoFile::Open(options.video, error);
-    if (!video) {
-      std::fprintf(stderr, "voranthe-record: %s\n", error.c_str());
-      return 2;
-    }
-    video->ShowProgress(isatty(2) != 0);
-  }
-
-  FILE* table = nullptr;
-  if (!options.framesDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.framesDir, ec);
-    table = std::fopen((options.framesDir + "/frames.tsv").c_str(), "w");
-    if (!table) {
-      std::fprintf(stderr, "voranthe-record: cannot write into %s\n", options.framesDir.c_str());
-      return 2;
-    }
-    std::fprintf(table, "frame\tms\tscene\tmode\twidth\theight\n");
-  }
-  FILE* text = nullptr;
-  if (!options.textFile.empty()) {
-    text = std::fopen(options.textFile.c_str(), "w");
-    if (!text) {
-      std::fprintf(stderr, "voranthe-record: cannot write %s\n", options.textFile.c_str());
-      return 2;
-    }
-  }
-
   uint64_t frames = 0;
-  bool writeFailed = false;
   std::vector<uint8_t> lastCells;
+  Stop stop = Stop::kNone;
+  bool running = true;  // frames come from the program (not the exit frame)
   host.onFrame = [&](const DisplayFrame& frame) {
-    ++frames;
-    if (video) video->AddFrame(frame, host);
-    if (!options.scene.empty() && frame.scene != options.scene) return;
-    if (table) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(frame.number));
-      if (!WritePng(options.framesDir + name, frame)) writeFailed = true;
-      std::fprintf(table, "%llu\t%lld\t%.*s\t%02Xh\t%d\t%d\n", static_cast<unsigned long long>(frame.number),
-                   static_cast<long long>(frame.timeNs / 1000000), int(frame.scene.size()), frame.scene.data(),
-                   frame.biosMode, frame.width, frame.height);
+    if (stop != Stop::kNone) return;
+    if (running && gSignal) {
+      stop = Stop::kSignal;
+      throw ProgramExit{128 + gSignal};
     }
-    if (text && frame.textMode && frame.textCells) {
-      if (lastCells.empty() || std::memcmp(lastCells.data(), frame.textCells, 80 * 25 * 2) != 0) {
+    ++frames;
+    if (outputs.video) outputs.video->AddFrame(frame, host);
+    if (options.scene.empty() || frame.scene == options.scene) {
+      if (outputs.frames) outputs.frames->Add(frame);
+      if (outputs.text.IsOpen() && frame.textMode && frame.textCells &&
+          (lastCells.empty() || std::memcmp(lastCells.data(), frame.textCells, lastCells.size()) != 0)) {
         lastCells.assign(frame.textCells, frame.textCells + 80 * 25 * 2);
-        std::fprintf(text, "%s\n", TextFrameJson(frame).c_str());
+        outputs.text.Write(TextFrameJson(frame) + "\n");
       }
     }
+    if (running && outputs.Failed()) {
+      stop = Stop::kWriteFailed;
+      throw ProgramExit{1};
+    }
   };
-  host.onKeysRanOut = [] {
-    std::fprintf(stderr, "voranthe-record: the program waits for a key and none is left to type\n");
-  };
+  host.onKeysRanOut = [] { Report("the program waits for a key and none is left to type"); };
   std::vector<TimelineEntry> timeline;
   host.onScene = [&](std::string_view name, int64_t ns, bool starting) {
     if (starting) {
@@ -235,31 +234,46 @@ int main(int argc, char** argv) {
   {
     Pc pc(host, options.heapBytes);
     pc.kitFaults = options.faults;
-    code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
-    pc.CaptureFrame("Exit");
-    screen = FinalScreenText(pc, isatty(1) != 0);
+    code = RunVoranthe(pc, ModuleChoice{options.moduleFile, ProgramPath()});
+    running = false;
+    if (stop == Stop::kNone) {
+      pc.CaptureFrame("Exit");
+      screen = FinalScreenText(pc, isatty(1) != 0);
+    }
     peakHeap = pc.heap.peak;
   }
-  std::string videoError;
-  const bool videoWritten = !video || video->Finish(host, videoError);
-  const double wallSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
-  std::fputs(screen.c_str(), stdout);
-  std::fflush(stdout);
-  if (table) std::fclose(table);
-  if (text) std::fclose(text);
-  if (writeFailed) std::fprintf(stderr, "voranthe-record: some frames could not be written\n");
-  if (!options.audioFile.empty()) {
+  // Every output finished, the first failure kept: its file is gone, the others end where the
+  // run ended.
+  std::string firstError;
+  auto keep = [&](bool ok, const std::string& what) {
+    if (!ok && firstError.empty()) firstError = what;
+  };
+  if (outputs.frames) keep(outputs.frames->Finish(error), error);
+  keep(outputs.text.Close(error), error);
+  if (outputs.video) keep(outputs.video->Finish(host, error), error);
+  if (outputs.audio.IsOpen()) {
     AudioFormat format = host.Format();
     std::vector<uint8_t> none;
     if (!host.AudioOpened()) format = AudioFormat{44100, 2, 16};
-    if (!WriteWav(options.audioFile, format, host.AudioOpened() ? host.AudioBytes() : none))
-      std::fprintf(stderr, "voranthe-record: cannot write %s\n", options.audioFile.c_str());
+    WriteWav(outputs.audio, format, host.AudioOpened() ? host.AudioBytes() : none);
+    keep(outputs.audio.Close(error), error);
   }
-  if (!videoWritten) {
-    std::fprintf(stderr, "voranthe-record: %s\n", videoError.c_str());
-    if (code == 0) code = 1;
+  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+  std::fputs(screen.c_str(), stdout);
+  std::fflush(stdout);
+  if (!firstError.empty()) {
+    Report(firstError);
+    return 1;
+  }
+  if (stop == Stop::kSignal) {
+    char line[200];
+    std::snprintf(line, sizeof line, "interrupted by %s: the captures end with frame %llu (%.3f s)",
+                  code == 128 + SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(frames),
+                  double(host.NowNs()) / 1e9);
+    Report(outputs.video ? std::string(line) + ", " + options.video.path + " finished there" : std::string(line));
+    return code;
   }
   if (options.timeline)
     for (const auto& entry : timeline)
@@ -268,9 +282,13 @@ int main(int argc, char** argv) {
                    entry.name.c_str());
   if (options.stats) {
     const double demoSeconds = double(host.NowNs()) / 1e9;
-    std::fprintf(stderr, "demo time: %.3f s\nwall time: %.3f s\nspeed: %.1fx\nframes: %llu\npeak heap: %zu bytes\n",
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr,
+                 "demo time: %.3f s\nwall time: %.3f s\nspeed: %.1fx\nframes: %llu\npeak heap: %zu bytes\n"
+                 "peak memory: %.1f MB\n",
                  demoSeconds, wallSeconds, wallSeconds > 0 ? demoSeconds / wallSeconds : 0.0,
-                 static_cast<unsigned long long>(frames), peakHeap);
+                 static_cast<unsigned long long>(frames), peakHeap, double(usage.ru_maxrss) / 1024);
   }
   return code;
 }

@@ -29,6 +29,10 @@ constexpr AVRational kFrameTime = {1000, 70086};
 constexpr AVRational kFrameRate = {70086, 1000};
 // A key frame every two seconds or so, for seeking.
 constexpr int kKeyFrameInterval = 140;
+// x264's frame threads (see SetPictureOptions).
+constexpr int kH264Threads = 4;
+// libvpx's threads.
+constexpr int kVp9Threads = 8;
 // Bit rates of the lossy sound codecs.
 constexpr int64_t kAacBitRate = 192000;
 constexpr int64_t kOpusBitRate = 160000;
@@ -101,8 +105,13 @@ namespace {
 // The picture's encoder settings for its codec.
 void SetPictureOptions(VideoCodec codec, AVCodecContext* video, AVDictionary** options) {
   if (codec == VideoCodec::kFfv1) {
-    // Archive quality: every frame on its own, in RGB exactly as scaled, checked by CRCs.
+    // Archive quality: every frame on its own, in RGB exactly as scaled, checked by CRCs; tagged
+    // as the lossy files are (BT.709 primaries and transfer), in full-range RGB.
     video->pix_fmt = AV_PIX_FMT_BGR0;
+    video->color_range = AVCOL_RANGE_JPEG;
+    video->colorspace = AVCOL_SPC_RGB;
+    video->color_primaries = AVCOL_PRI_BT709;
+    video->color_trc = AVCOL_TRC_BT709;
     video->gop_size = 1;
     video->level = 3;
     av_dict_set(options, "coder", "range_def", 0);
@@ -124,6 +133,14 @@ void SetPictureOptions(VideoCodec codec, AVCodecContext* video, AVDictionary** o
     av_dict_set(options, "preset", "veryfast", 0);
     av_dict_set(options, "tune", "psnr", 0);
     av_dict_set(options, "crf", "14", 0);
+    // Memory: every frame that x264 holds at 4:4:4 takes about 11 MB at 1440x1080, and each
+    // frame thread and frame of lookahead holds more. Four frame threads, two frames of
+    // lookahead and one B-frame keep the whole recorder under 300 MB at that size, at about the
+    // speed of x264 on all cores (which the scaling on the calling thread limits anyway) and
+    // with files no larger.
+    video->thread_count = kH264Threads;
+    video->max_b_frames = 1;
+    av_dict_set(options, "rc-lookahead", "2", 0);
   } else {
     // VP9 in constant quality, as faithful as the H.264, at libvpx's fastest setting (which
     // still keeps up with the demo at 1440x1080).
@@ -133,6 +150,10 @@ void SetPictureOptions(VideoCodec codec, AVCodecContext* video, AVDictionary** o
     av_dict_set(options, "cpu-used", "8", 0);
     av_dict_set(options, "row-mt", "1", 0);
     av_dict_set(options, "tile-columns", "2", 0);
+    // libvpx's frames held back for look-ahead cost memory, and its real-time mode makes the
+    // same file without them; eight threads use the tiles and rows as well as all cores.
+    av_dict_set(options, "lag-in-frames", "0", 0);
+    video->thread_count = kVp9Threads;
   }
 }
 
@@ -207,6 +228,9 @@ std::string VideoFile::AddStreams() {
   c.videoStream->avg_frame_rate = kFrameRate;
   c.videoStream->r_frame_rate = kFrameRate;
   c.audioStream->time_base = c.audio->time_base;
+  // Both tracks are the ones a player picks.
+  c.videoStream->disposition = AV_DISPOSITION_DEFAULT;
+  c.audioStream->disposition = AV_DISPOSITION_DEFAULT;
   return {};
 }
 
@@ -216,6 +240,8 @@ std::string VideoFile::WriteHeader(const VideoFormat& format) {
   int code = avio_open(&c.container->pb, path_.c_str(), AVIO_FLAG_WRITE);
   if (code < 0) return "cannot write it: " + AvError(code);
   c.created = c.opened = true;
+  // The same run makes the same file: no random track and segment IDs, no library versions.
+  c.container->flags |= AVFMT_FLAG_BITEXACT;
   AVDictionary* options = nullptr;
   // MP4: the index at the front, so the file plays while it downloads.
   if (format.container == Container::kMp4) av_dict_set(&options, "movflags", "+faststart", 0);
@@ -275,7 +301,18 @@ std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::s
 void VideoFile::Fail(const std::string& what, int code) {
   if (failed_) return;
   failed_ = true;
-  error_ = "--video " + path_ + ": " + what + (code < 0 ? ": " + AvError(code) : std::string());
+  // A failed write of the file says so as every other capture does; an encoder's fault says what.
+  const AVFormatContext* container = codecs_->container;
+  const bool writing = (container && container->pb && container->pb->error < 0) || code == AVERROR(ENOSPC) ||
+                       code == AVERROR(EFBIG) || code == AVERROR(EIO) || code == AVERROR(EDQUOT) ||
+                       code == AVERROR(EROFS) || code == AVERROR(EPIPE);
+  if (writing) {
+    error_ = "cannot write " + path_ + ": " + AvError(container && container->pb && container->pb->error < 0
+                                                          ? container->pb->error
+                                                          : code);
+  } else {
+    error_ = "--video " + path_ + ": " + what + (code < 0 ? ": " + AvError(code) : std::string());
+  }
 }
 
 namespace {

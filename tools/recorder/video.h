@@ -157,6 +157,8 @@ class VideoFile {
   bool Finish(HeadlessHost& host, std::string& error);
   // Frames written so far.
   uint64_t frames() const { return frames_; }
+  // True once writing has failed (the run should end; Finish then says why).
+  bool Failed() const { return failed_; }
 
  private:
   struct Codecs;
