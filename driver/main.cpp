@@ -6,24 +6,32 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
 
+#include "driver/command_line.h"
 #include "driver/program.h"
 #include "hosts/host_sdl.h"
 #include "runtime/pc.h"
 
 int main(int argc, char** argv) {
-  // The command line changes nothing the demo does; --stats reports on the window at exit.
-  bool stats = false;
-  for (int i = 1; i < argc; ++i) stats = stats || std::string_view(argv[i]) == "--stats";
+  CommandLine line = ParseWindowCommandLine(argc, argv);
+  std::fputs(line.out.c_str(), stdout);
+  std::fputs(line.err.c_str(), stderr);
+  if (line.exitCode >= 0) return line.exitCode;
+  const WindowOptions& options = line.options;
+
   SdlHost::InstallSignalHandlers();
   std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::Create(error);
+  SdlHost::WindowSettings settings;
+  settings.width = options.windowWidth;
+  settings.height = options.windowHeight;
+  settings.fullscreen = options.fullscreen;
+  std::unique_ptr<SdlHost> host = SdlHost::Create(error, settings);
   if (!host) {
     std::fprintf(stderr, "voranthe: %s\n", error.c_str());
     return 1;
   }
+  host->SetKeyScript(options.keys);
 
   int code = 0;
   std::string screen;
@@ -31,7 +39,7 @@ int main(int argc, char** argv) {
     Pc pc(*host);
     std::thread machine([&] {
       try {
-        code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
+        code = RunVoranthe(pc, ModuleChoice{options.module, ProgramPath()});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "voranthe: %s\n", e.what());
         code = 1;
@@ -43,7 +51,7 @@ int main(int argc, char** argv) {
     host->CloseWindow();
     screen = FinalScreenText(pc, isatty(1) != 0);
   }
-  if (stats) std::fputs(host->StatsLine().c_str(), stderr);
+  if (options.stats) std::fputs(host->StatsLine().c_str(), stderr);
   host.reset();
   std::fputs(screen.c_str(), stdout);
   std::fflush(stdout);

@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "hosts/keyscript.h"
 #include "machine/host.h"
 
 class HeadlessHost : public Host {
  public:
-  struct ScriptedKey {
-    int64_t atNs;
-    KeyPress key;
-  };
-  // Key presses one every 250 ms from the start, from the recorder's --keys notation:
-  // each character one key, ^C Ctrl+Break, \xNN a key giving that character,
-  // \x00\xNN a key without a character whose scan code is NN. Returns false on bad notation.
-  static bool ParseKeys(const std::string& text, std::vector<ScriptedKey>& keys, std::string& error);
-  // The PC scan code of the key that gives a character.
-  static uint8_t ScanCodeFor(uint8_t character);
+  // Key presses typed at their times on the virtual clock (see hosts/keyscript.h).
+  using ScriptedKey = ::ScriptedKey;
 
   HeadlessHost() = default;
   void SetKeys(std::vector<ScriptedKey> keys) { keys_ = std::move(keys); next_ = 0; }

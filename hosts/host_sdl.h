@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/keyscript.h"
 #include "machine/host.h"
 
 struct SDL_Window;
@@ -41,17 +42,27 @@ bool DisplayHasGpu(SDL_Window* window);
 // destroyed, while the errors about it are still harmless).
 void SettleWindowSystem();
 
+// How the window first appears.
+struct SdlWindowSettings {
+  int width = 0, height = 0;  // 0 x 0: from a few 4:3 sizes, the largest the desktop fits
+  bool fullscreen = false;
+};
+
 class SdlHost : public Host {
  public:
+  using WindowSettings = SdlWindowSettings;
   // Opens the window, its renderer and the sound system; nullptr and error (the cause, one
   // line) when there is no display. The clock starts once the window shows its first picture.
-  static std::unique_ptr<SdlHost> Create(std::string& error);
+  static std::unique_ptr<SdlHost> Create(std::string& error, const WindowSettings& settings = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
   // SIGINT, SIGTERM and SIGHUP end the program as closing the window does. Call before Create.
   static void InstallSignalHandlers();
+
+  // Keys typed at their times on the wall clock, besides the user's (call before the program runs).
+  void SetKeyScript(std::vector<ScriptedKey> keys) { script_ = std::move(keys); scriptNext_ = 0; }
 
   // Main thread: runs the window (events, presentation) until ProgramFinished is called.
   void RunEventLoop();
@@ -78,7 +89,7 @@ class SdlHost : public Host {
 
  private:
   SdlHost() = default;
-  bool Open(std::string& error);
+  bool Open(std::string& error, const WindowSettings& settings);
   bool OpenRenderer(std::string& error);
   void OpenAudioSystem();
   // Sets the clock's zero to now (and the time of day that goes with it).
@@ -89,6 +100,16 @@ class SdlHost : public Host {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
   void HandleText(const char* text);
+  // Main thread: Pause, F12 and Escape, the window's own keys; true when the key was one of
+  // them (and is not for the program).
+  bool HandleWindowKey(int sym, uint16_t mod, bool repeat);
+  // Main thread: the newest displayed frame as voranthe-NNNN.png, its path on stderr.
+  void TakeScreenshot();
+  // Main thread: asks the machine to stop, or to go on.
+  void TogglePause();
+  // PC thread (inputMutex_ held by lock): while a pause is asked for, the machine, its clock
+  // and its sound stand still; returns when it is to go on or to end.
+  void WaitWhilePaused(std::unique_lock<std::mutex>& lock);
   void ToggleFullScreen();
   // SDL's event filter: keeps sizes past the largest drawn from the renderer.
   static int FilterOversizedWindow(void* self, SDL_Event* event);
@@ -116,6 +137,12 @@ class SdlHost : public Host {
 
   // The clock's zero: the moment the window was ready.
   std::chrono::steady_clock::time_point start_;
+  // How long the machine has stood still in pauses (PC thread only): its clock leaves it out.
+  std::chrono::steady_clock::duration pausedFor_{0};
+  // Pause was pressed (and not again); changed with inputMutex_ held.
+  std::atomic<bool> pauseRequested_{false};
+  // The setup screen is over and the scenes run: Escape and F12 are the window's from then on.
+  std::atomic<bool> scenesRunning_{false};
   // Local seconds since midnight at that moment.
   double startTimeOfDay_ = 0;
 
@@ -126,6 +153,9 @@ class SdlHost : public Host {
   bool quitRequested_ = false;
   // The ProgramExit for that wish has been thrown (it is thrown only once).
   bool exitThrown_ = false;
+  // The key script and the next of its keys to type (PC thread only).
+  std::vector<ScriptedKey> script_;
+  size_t scriptNext_ = 0;
   // When the wish was made (steady clock, ns; 0: not yet), to give up on a program that
   // does not stop.
   std::atomic<int64_t> quitAtNs_{0};

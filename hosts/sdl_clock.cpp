@@ -16,7 +16,8 @@ void SdlHost::StartClock() {
 }
 
 int64_t SdlHost::NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_ -
+                                                              pausedFor_)
       .count();
 }
 
@@ -24,11 +25,13 @@ void SdlHost::SleepUntil(int64_t ns) {
   // One sleep to the deadline (the machine's timer may wake it a little late); keys, the
   // user's wish to end and a signal cut it short. The PC wakes at every retrace, so a signal
   // is taken within one refresh.
-  const auto deadline = start_ + std::chrono::nanoseconds(ns);
   for (;;) {
     if (TakeSignal()) RequestQuit();
     std::unique_lock<std::mutex> lock(inputMutex_);
+    WaitWhilePaused(lock);
     ThrowIfQuitRequested();
+    // The deadline on the steady clock, after the pauses so far.
+    const auto deadline = start_ + pausedFor_ + std::chrono::nanoseconds(ns);
     if (!keys_.empty() || std::chrono::steady_clock::now() >= deadline) return;
     inputArrived_.wait_until(lock, deadline);
   }

@@ -52,12 +52,17 @@ void SdlHost::ThrowIfQuitRequested() {
 
 int64_t SdlHost::NextInputNs() {
   std::lock_guard<std::mutex> lock(inputMutex_);
-  return keys_.empty() && !(quitRequested_ && !exitThrown_) ? INT64_MAX : NowNs();
+  if (!keys_.empty() || (quitRequested_ && !exitThrown_)) return NowNs();
+  return scriptNext_ < script_.size() ? script_[scriptNext_].atNs : INT64_MAX;
 }
 
 void SdlHost::PollInput(Machine& machine) {
   if (TakeSignal()) RequestQuit();
   std::lock_guard<std::mutex> lock(inputMutex_);
+  // The script's keys come before the user's of the same moment.
+  const int64_t now = NowNs();
+  while (scriptNext_ < script_.size() && script_[scriptNext_].atNs <= now)
+    machine.keyboard.Push(script_[scriptNext_++].key);
   while (!keys_.empty()) {
     machine.keyboard.Push(keys_.front());
     keys_.pop_front();
@@ -105,8 +110,9 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
     if (!event.key.repeat) ToggleFullScreen();
     return;
   }
-  // Ctrl+C ends the program at once, as closing the window does; Pause (Ctrl+Break on a PC
-  // keyboard) is the PC's Ctrl+Break, which only the console's key reading sees.
+  if (HandleWindowKey(key.sym, key.mod, event.key.repeat != 0)) return;
+  // Ctrl+C ends the program at once, as closing the window does; Ctrl+Pause (Ctrl+Break on a
+  // PC keyboard) is the PC's Ctrl+Break, which only the console's key reading sees.
   if ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c) {
     if (!event.key.repeat) RequestQuit();
     return;

@@ -92,13 +92,13 @@ void InitialWindowSize(int& width, int& height) {
 
 }  // namespace
 
-std::unique_ptr<SdlHost> SdlHost::Create(std::string& error) {
+std::unique_ptr<SdlHost> SdlHost::Create(std::string& error, const WindowSettings& settings) {
   std::unique_ptr<SdlHost> host(new SdlHost());
-  if (!host->Open(error)) return nullptr;
+  if (!host->Open(error, settings)) return nullptr;
   return host;
 }
 
-bool SdlHost::Open(std::string& error) {
+bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
   // Only real displays: the X server or Wayland compositor named in the environment, else the
   // console's own (KMS). SDL would otherwise fall back to drawing nowhere. An explicit
   // SDL_VIDEODRIVER is taken as it is.
@@ -123,16 +123,20 @@ bool SdlHost::Open(std::string& error) {
     return false;
   }
   wakeEvent_ = SDL_RegisterEvents(1);
-  int width, height;
-  InitialWindowSize(width, height);
+  int width = settings.width, height = settings.height;
+  if (width <= 0 || height <= 0) InitialWindowSize(width, height);
+  // Full screen from the start takes the desktop's size; the window's own size is kept for
+  // when Alt+Enter leaves it.
   window_ = SDL_CreateWindow("VORANTHE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_Quit();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   if (!OpenRenderer(error)) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -251,6 +255,7 @@ std::string SdlHost::StatsLine() const {
 // ---- The frames (PC thread) ----
 
 void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
+  if (!frame.scene.empty() && frame.scene != "SetupScreen") scenesRunning_.store(true);
   bool fresh = false;
   {
     std::lock_guard<std::mutex> lock(frameMutex_);

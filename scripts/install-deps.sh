@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils imagemagick pulseaudio sox xmp libxmp-dev python3 python3-pil
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg vpx-tools mediainfo
-  emscripten dpkg-dev nodejs chromium
+  emscripten nodejs chromium
+  zlib1g-dev dpkg-dev file desktop-file-utils appstream mandoc man-db lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds VORANTHE and runs every test: the suite, the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb, and
-# the web page in headless Chromium.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb,
+# the web page in headless Chromium, and the Debian package installed and removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,6 +10,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORANTHE_WERROR=ON >/dev/null
 cmake --build build
 (cd build && ctest --output-on-failure -j "$jobs")
+# The run command's standard output carries the program's output alone, not the build's lines.
+demo_out=$(scripts/run-demo.sh --version 2>/dev/null)
+[ "$demo_out" = "$(build/voranthe --version)" ] || { echo "run-demo.sh wrote more than the program: $demo_out" >&2; exit 1; }
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORANTHE_SANITIZE=ON -DVORANTHE_WERROR=ON >/dev/null
 cmake --build build-sanitize
@@ -23,4 +26,7 @@ fi
 # The web page: built with emscripten, then tested in headless Chromium against the native build.
 VORANTHE_WERROR=ON scripts/build-web.sh
 node tests/web/browser_test.mjs --web build-web --native build
+
+# The Debian package, installed and removed again (as root; skipped otherwise).
+scripts/deb-test.sh build
 echo "all tests passed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the program in its window on a virtual X display: it starts, takes the setup
-# key, shows the demo, and ends with exit code 255 and no process left when its window is
-# closed; Ctrl+C typed into the window, SIGINT, SIGTERM and SIGHUP end it at once the same way
+# key, shows the demo, takes a screenshot on F12, and ends with exit code 255 and no process left
+# when its window is closed; Pause stops the picture and Ctrl+C still ends a paused demo at once;
+# Ctrl+C typed into the window, SIGINT, SIGTERM and SIGHUP end it at once the same way
 # (a hang-up with the final screen on standard output); a window resized far past what any
 # renderer draws does not end it; without a sound card it writes nothing on standard error.
 #
@@ -45,6 +46,7 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
+mkdir "$work/pictures"
 # start_demo [ENV=VALUE...]: runs the program (sound through SDL's dummy output unless told
 # otherwise) and waits for its window, whose id goes to $window.
 start_demo() {
@@ -85,7 +87,7 @@ quiet() {
 }
 
 case_name="the demo in its window"
-start_demo
+start_demo XDG_PICTURES_DIR="$work/pictures"
 # The setup screen's autodetection (harmless if the screen is not up yet).
 sleep 1
 type_keys 6
@@ -101,9 +103,43 @@ for i in 1 2 3 4 5 6; do
 done
 [ -n "$shown" ] || fail "the window stayed black for six seconds"
 cp "$shown" "$shot" || fail "cannot write $shot"
+
+# F12: the emulated screen as an indexed PNG in the pictures folder, its path on stderr.
+type_keys F12
+picture="$work/pictures/voranthe-0001.png"
+for _ in $(seq 50); do
+  grep -qF "$picture" "$work/stderr" 2>/dev/null && break
+  sleep 0.1
+done
+grep -qF "$picture" "$work/stderr" || fail "F12 wrote no screenshot (or did not say where)"
+# The header: width and height (the 256-colour modes' 320x400), 8 bits, colour type 3 (palette).
+header=$(od -An -tu1 -j16 -N10 "$picture" | tr -s ' ' | sed 's/^ //')
+[ "$header" = "0 0 1 64 0 0 1 144 8 3" ] || fail "the screenshot is not a 320x400 indexed PNG (header $header)"
+# The screenshot's line is the only one on standard error.
+: >"$work/stderr"
+
 xdotool windowclose "$window" || fail "cannot close the window"
 expect_end 255 100
 quiet
+
+case_name="Pause during a scene"
+start_demo XDG_PICTURES_DIR="$work/pictures"
+type_keys 6
+sleep 3
+type_keys Pause
+sleep 0.5
+type_keys F12
+sleep 1.5
+type_keys F12
+for _ in $(seq 50); do
+  [ -s "$work/pictures/voranthe-0003.png" ] && break
+  sleep 0.1
+done
+cmp -s "$work/pictures/voranthe-0002.png" "$work/pictures/voranthe-0003.png" ||
+  fail "the picture changed while paused"
+kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended while paused"
+type_keys ctrl+c
+expect_end 255 10
 
 case_name="Ctrl+C typed into the window during a scene"
 start_demo
@@ -159,4 +195,4 @@ quiet
 
 left=$(pgrep -P $$ -x voranthe)
 [ -z "$left" ] || fail "voranthe processes left: $left"
-echo "xvfb-smoke: ok (screenshot $shot; closing, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card)"
+echo "xvfb-smoke: ok (screenshot $shot; F12, Pause, closing, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card)"

@@ -39,7 +39,7 @@ struct WholeRun {
   explicit WholeRun(std::function<void(const DisplayFrame&)> onFrame = {}, size_t heap = kDefaultHeapBytes) {
     std::vector<HeadlessHost::ScriptedKey> keys;
     std::string error;
-    HeadlessHost::ParseKeys("6", keys, error);
+    ParseKeyScript("6", keys, error);
     host.SetKeys(keys);
     host.onFrame = std::move(onFrame);
     host.onScene = [this](std::string_view name, int64_t ns, bool starting) {
@@ -306,14 +306,58 @@ RecorderRun RunWindowed(const std::vector<std::string>& args) {
   return run;
 }
 
-TEST(Program, ArgumentsOnTheCommandLineChangeNothing) {
+TEST(Program, KeysOnTheCommandLineAreTypedIntoTheWindow) {
+  // Ctrl+Break typed at 250 ms ends the setup screen's prompt with ^C, and the program on its own.
+  const std::string base = TempDir("windowed-keys");
+  const std::string command = "cd '" + base + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '"
+                              VORANTHE_BUILD_DIR "/voranthe' --keys=^C >out 2>err </dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  std::ifstream in(base + "/out");
+  std::stringstream out;
+  out << in.rdbuf();
+  EXPECT_NE(out.str().find("SETUP SCREEN"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("^C"), std::string::npos) << out.str();
+}
+
+TEST(Program, TheModuleOptionNamesTheMusic) {
+  // The autodetection typed, then the named module, which is missing: the kit's message and
+  // the place the program looked.
+  const std::string base = TempDir("windowed-module");
+  const std::string command = "cd '" + base + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '"
+                              VORANTHE_BUILD_DIR "/voranthe' --keys 6 --module=none.s3m >out 2>err </dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream in(base + "/out");
+  std::stringstream out;
+  out << in.rdbuf();
+  EXPECT_NE(out.str().find("Unable to open module file\nLooked for none.s3m"), std::string::npos) << out.str();
+}
+
+TEST(Program, WithoutKeysItWaitsOnTheSetupScreen) {
   const RecorderRun plain = RunWindowed({});
-  const RecorderRun withArguments = RunWindowed({"--help", "-x", "6", "voranthe.s3m", "/dev/null"});
   EXPECT_EQ(plain.exitCode, 255);
-  EXPECT_EQ(withArguments.exitCode, 255);
-  // Both were waiting on the setup screen, which they leave on standard output alike.
   EXPECT_NE(plain.out.find("SETUP SCREEN"), std::string::npos);
-  EXPECT_EQ(plain.out, withArguments.out);
+  EXPECT_EQ(plain.out.find("^C"), std::string::npos);
+}
+
+TEST(Program, HelpAndVersionNeedNoDisplay) {
+  // No display at all: the window is not opened for these.
+  const std::string base = TempDir("windowed-help");
+  const std::string command = "cd '" VORANTHE_BUILD_DIR "' && env -u DISPLAY -u WAYLAND_DISPLAY ./voranthe "
+                              "--version >'" + base + "/version' && env -u DISPLAY ./voranthe --help >'" +
+                              base + "/help' && ! env -u DISPLAY ./voranthe --bogus 2>'" + base + "/err'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream version(base + "/version"), help(base + "/help"), err(base + "/err");
+  std::stringstream v, h, e;
+  v << version.rdbuf();
+  h << help.rdbuf();
+  e << err.rdbuf();
+  EXPECT_EQ(v.str(), "voranthe 1.0.0\n");
+  EXPECT_EQ(h.str().rfind("Usage: voranthe [OPTIONS]", 0), 0u);
+  EXPECT_NE(e.str().find("--bogus"), std::string::npos);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(WindowKeys, ScanCodesAgreeWithTheKeysTheRecorderTypes) {
                           {'/', 56},  {13, 40},  {27, 41},  {8, 42},   {9, 43}};
   keys.insert(keys.end(), std::begin(others), std::end(others));
   for (const UsKey& key : keys)
-    EXPECT_EQ(sdl_keys::PcScanCode(key.usage), HeadlessHost::ScanCodeFor(uint8_t(key.character)))
+    EXPECT_EQ(sdl_keys::PcScanCode(key.usage), ScanCodeForCharacter(uint8_t(key.character)))
         << "character " << int(key.character);
 }
 

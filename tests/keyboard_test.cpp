@@ -17,7 +17,7 @@ TEST(Keyboard, ExtendedKeysReadAsZeroThenTheScanCode) {
   TestPc t;
   std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  ASSERT_TRUE(HeadlessHost::ParseKeys("7\\x00\\x3B\\x41", keys, error)) << error;
+  ASSERT_TRUE(ParseKeyScript("7\\x00\\x3B\\x41", keys, error)) << error;
   ASSERT_EQ(keys.size(), 3u);
   t.host.SetKeys(keys);
   EXPECT_EQ(ReadKey(), '7');
@@ -32,7 +32,7 @@ TEST(Keyboard, CtrlBreakWhileWaitingEchoesAndEndsWith255) {
   TextMode3();
   std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  ASSERT_TRUE(HeadlessHost::ParseKeys("^C", keys, error));
+  ASSERT_TRUE(ParseKeyScript("^C", keys, error));
   t.host.SetKeys(keys);
   try {
     ReadKey();
@@ -86,14 +86,6 @@ TEST(Keyboard, CtrlBreakIsFlaggedAndTakesNoPlaceInTheBuffer) {
   keyboard.Push(KeyPress{0, 0, true});
   EXPECT_TRUE(keyboard.breakPending);
   EXPECT_TRUE(keyboard.Empty());
-}
-
-TEST(Keyboard, BadKeyNotationIsRefused) {
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  std::string error;
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\x4", keys, error));
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\x00", keys, error));
-  EXPECT_FALSE(HeadlessHost::ParseKeys("\\q", keys, error));
 }
 
 // A headless host that, told three times that its script has run out, finds one more key.

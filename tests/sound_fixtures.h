@@ -231,7 +231,7 @@ inline std::string FirstDifference(const TextScreen& actual, const TextScreen& e
 inline void TypeKeys(HeadlessHost& host, const std::string& keys) {
   std::vector<HeadlessHost::ScriptedKey> scripted;
   std::string error;
-  HeadlessHost::ParseKeys(keys, scripted, error);
+  ParseKeyScript(keys, scripted, error);
   host.SetKeys(std::move(scripted));
 }
 

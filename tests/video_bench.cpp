@@ -86,7 +86,7 @@ void BM_DemoToMp4(benchmark::State& state) {
     }
     HeadlessHost host;
     std::vector<HeadlessHost::ScriptedKey> keys;
-    HeadlessHost::ParseKeys("6", keys, error);
+    ParseKeyScript("6", keys, error);
     host.SetKeys(keys);
     host.onFrame = [&](const DisplayFrame& frame) { video->AddFrame(frame, host); };
     {

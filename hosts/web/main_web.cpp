@@ -38,7 +38,7 @@ int RunRecorded(const std::string& keyText) {
   HeadlessHost host;
   std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  if (!HeadlessHost::ParseKeys(keyText, keys, error)) {
+  if (!ParseKeyScript(keyText, keys, error)) {
     std::fprintf(stderr, "voranthe: %s\n", error.c_str());
     web_record_done("", 2);
     return 2;

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   HeadlessHost host;
   std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  if (!HeadlessHost::ParseKeys(argc > 1 ? argv[1] : "6", keys, error)) {
+  if (!ParseKeyScript(argc > 1 ? argv[1] : "6", keys, error)) {
     std::fprintf(stderr, "voranthe-frame-hashes: %s\n", error.c_str());
     return 2;
   }

@@ -62,7 +62,7 @@ auto Flag(bool RecorderOptions::*field, bool value = true) {
 
 bool SetKeys(RecorderOptions& o, const std::string& v, std::string& error) {
   std::vector<HeadlessHost::ScriptedKey> keys;
-  if (!HeadlessHost::ParseKeys(v, keys, error)) {
+  if (!ParseKeyScript(v, keys, error)) {
     error = "--keys: " + error;
     return false;
   }

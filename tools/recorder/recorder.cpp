@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
 
   HeadlessHost host;
   std::vector<HeadlessHost::ScriptedKey> keys;
-  HeadlessHost::ParseKeys(options.keys, keys, error);  // checked with the options
+  ParseKeyScript(options.keys, keys, error);  // checked with the options
   host.SetKeys(std::move(keys));
   host.SetAudioDevice(options.audioDevice);
 

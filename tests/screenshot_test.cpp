@@ -1,0 +1,129 @@
+// The window's screenshots: the PNG writer read back by libpng, and where the files go.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "hosts/indexed_png.h"
+#include "machine/types.h"
+#include "tests/testing.h"
+
+namespace {
+
+struct Decoded {
+  bool ok = false;
+  int width = 0, height = 0, bitDepth = 0, colourType = 0;
+  std::vector<uint8_t> palette;  // RGB triples
+  std::vector<uint8_t> pixels;
+};
+
+// Reads a PNG with libpng, without any transformation: its palette and its indices.
+Decoded Decode(const std::vector<uint8_t>& file) {
+  Decoded d;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  struct Reader {
+    const std::vector<uint8_t>* file;
+    size_t at;
+  } reader{&file, 0};
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    d.ok = false;
+    return d;
+  }
+  png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, png_size_t n) {
+    auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+    if (r->at + n > r->file->size()) png_error(p, "short file");
+    std::copy(r->file->begin() + long(r->at), r->file->begin() + long(r->at + n), out);
+    r->at += n;
+  });
+  png_read_info(png, info);
+  d.width = int(png_get_image_width(png, info));
+  d.height = int(png_get_image_height(png, info));
+  d.bitDepth = png_get_bit_depth(png, info);
+  d.colourType = png_get_color_type(png, info);
+  png_colorp palette = nullptr;
+  int entries = 0;
+  png_get_PLTE(png, info, &palette, &entries);
+  for (int i = 0; i < entries; ++i) d.palette.insert(d.palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
+  d.pixels.resize(size_t(d.width) * size_t(d.height));
+  for (int y = 0; y < d.height; ++y) png_read_row(png, d.pixels.data() + size_t(y) * d.width, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  d.ok = true;
+  return d;
+}
+
+}  // namespace
+
+TEST(Screenshot, DecodesToTheRasterAndTheDac) {
+  std::mt19937 random(7);
+  for (const auto& size : {std::pair{320, 400}, std::pair{720, 400}, std::pair{1, 1}, std::pair{3, 2}}) {
+    const auto [width, height] = size;
+    std::vector<uint8_t> pixels(size_t(width) * height), dac(768);
+    for (auto& p : pixels) p = uint8_t(random());
+    for (auto& c : dac) c = uint8_t(random() & 63);
+    dac[0] = 63, dac[1] = 0, dac[2] = 1;  // the ends of the DAC's range
+    const Decoded d = Decode(EncodeIndexedPng(width, height, pixels.data(), dac.data()));
+    ASSERT_TRUE(d.ok) << width << "x" << height;
+    EXPECT_EQ(d.width, width);
+    EXPECT_EQ(d.height, height);
+    EXPECT_EQ(d.bitDepth, 8);
+    EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(d.palette.size(), 768u);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(d.palette[i], Dac6To8(dac[i])) << "palette byte " << i;
+    EXPECT_EQ(d.palette[0], 255);
+    EXPECT_EQ(d.palette[2], 4);
+    EXPECT_EQ(d.pixels, pixels) << width << "x" << height;
+  }
+}
+
+TEST(Screenshot, TakesTheNextFreeNumber) {
+  const std::string dir = TempDir("screenshots");
+  EXPECT_EQ(NextScreenshotPath(dir), dir + "/voranthe-0001.png");
+  EXPECT_EQ(NextScreenshotPath(dir + "/"), dir + "/voranthe-0001.png");
+  const uint8_t pixel = 1;
+  std::vector<uint8_t> dac(768, 0);
+  ASSERT_TRUE(WriteIndexedPng(dir + "/voranthe-0001.png", 1, 1, &pixel, dac.data()));
+  std::ofstream(dir + "/voranthe-0003.png") << "x";
+  EXPECT_EQ(NextScreenshotPath(dir), dir + "/voranthe-0002.png");
+  std::ofstream(dir + "/voranthe-0002.png") << "x";
+  EXPECT_EQ(NextScreenshotPath(dir), dir + "/voranthe-0004.png");
+  EXPECT_EQ(NextScreenshotPath("."), "voranthe-0001.png");
+  EXPECT_FALSE(WriteIndexedPng(dir + "/no/such/folder.png", 1, 1, &pixel, dac.data()));
+}
+
+TEST(Screenshot, GoesToThePicturesFolderElseHere) {
+  const std::string dir = TempDir("pictures");
+  const std::string home = TempDir("home");
+  std::system(("mkdir -p '" + home + "/.config' '" + home + "/Bilder'").c_str());
+  std::ofstream(home + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                  << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                  << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  struct Case {
+    const char* pictures;  // XDG_PICTURES_DIR, or nullptr for none
+    const char* config;    // XDG_CONFIG_HOME, or nullptr for none
+    std::string folder;
+  };
+  const Case cases[] = {
+      {dir.c_str(), nullptr, dir},
+      {"/no/such/folder", nullptr, "."},
+      {nullptr, nullptr, home + "/Bilder"},
+      {nullptr, "/no/such/config", "."},
+  };
+  const char* savedHome = std::getenv("HOME");
+  const std::string oldHome = savedHome ? savedHome : "";
+  setenv("HOME", home.c_str(), 1);
+  for (const Case& c : cases) {
+    if (c.pictures) setenv("XDG_PICTURES_DIR", c.pictures, 1);
+    else unsetenv("XDG_PICTURES_DIR");
+    if (c.config) setenv("XDG_CONFIG_HOME", c.config, 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ScreenshotFolder(), c.folder) << (c.pictures ? c.pictures : "(none)");
+  }
+  unsetenv("XDG_PICTURES_DIR");
+  unsetenv("XDG_CONFIG_HOME");
+  if (savedHome) setenv("HOME", oldHome.c_str(), 1);
+}
