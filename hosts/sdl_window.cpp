@@ -182,6 +182,7 @@ bool SdlHost::OpenRenderer(std::string& error) {
   }
   SDL_RendererInfo info;
   maxTextureSide_ = kMaxWindowSide;
+  textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     canMagnify_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     if (info.max_texture_width > 0 && info.max_texture_height > 0)
