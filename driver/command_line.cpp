@@ -58,7 +58,7 @@ const Options& Table() {
        }},
       {"--stats", nullptr,
        "at exit, on standard error: the frames the emulated display showed, how many changed the picture, were "
-       "presented, never reached the window",
+       "presented, never reached the window, and the CPU time the window spent in the renderer's calls",
        [](Parsed& p, const std::string&, std::string&) {
          p.options.stats = true;
          return true;
