@@ -37,15 +37,9 @@ fail() {
 }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# A display of our own: Xvfb picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+# A display of our own.
+. "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb "$work"
 
 # The sound: a private PulseAudio with one null sink, else SDL's dummy output.
 audio="SDL_AUDIODRIVER=dummy"

@@ -36,15 +36,9 @@ fail() {
   exit 1
 }
 
-# A display of our own: Xvfb picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+# A display of our own.
+. "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb "$work"
 
 mkdir "$work/pictures"
 # start_demo [ENV=VALUE...]: runs the program (sound through SDL's dummy output unless told
