@@ -2,9 +2,7 @@
 // which also gives --help.
 #include "driver/command_line.h"
 
-#include <algorithm>
-#include <functional>
-
+#include "cli/option_table.h"
 #include "version.h"
 
 namespace {
@@ -12,8 +10,8 @@ namespace {
 // The window's size limits: the smallest window the program keeps, the largest texture side.
 constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240;
 constexpr int kMaxWindowSide = 16384;
-// --help's columns: the descriptions start at kHelpIndent and wrap before kHelpWidth.
-constexpr size_t kHelpIndent = 24, kHelpWidth = 92;
+// --help's columns: the descriptions start in column 24 and wrap before column 92.
+constexpr HelpLayout kHelpLayout = {24, 92, 1};
 
 // The outcome an option asks for besides its setting.
 struct Parsed {
@@ -21,14 +19,7 @@ struct Parsed {
   bool help = false, version = false;
 };
 
-// One option: its name, the name of its value (nullptr: it takes none), what it does, and what
-// it sets (false and an error when the value is not right).
-struct Option {
-  const char* name;
-  const char* value;
-  const char* help;
-  std::function<bool(Parsed&, const std::string&, std::string&)> set;
-};
+using Options = OptionTable<Parsed>;
 
 bool SetWindow(Parsed& p, const std::string& v, std::string& error) {
   if (ParseWindowSize(v, kMinWindowWidth, kMinWindowHeight, p.options.windowWidth, p.options.windowHeight,
@@ -44,16 +35,8 @@ bool SetKeys(Parsed& p, const std::string& v, std::string& error) {
   return false;
 }
 
-// Sets a flag.
-auto Flag(bool Parsed::*field) {
-  return [field](Parsed& p, const std::string&, std::string&) {
-    p.*field = true;
-    return true;
-  };
-}
-
-const std::vector<Option>& Options() {
-  static const std::vector<Option> kOptions = {
+const Options& Table() {
+  static const Options kOptions = {
       {"--fullscreen", nullptr, "starts in full screen (Alt+Enter leaves it)",
        [](Parsed& p, const std::string&, std::string&) {
          p.options.fullscreen = true;
@@ -75,21 +58,15 @@ const std::vector<Option>& Options() {
        }},
       {"--stats", nullptr,
        "at exit, on standard error: the frames the emulated display showed, how many changed the picture, were "
-       "presented, never reached the window",
+       "presented, never reached the window, and the CPU time the window spent in the renderer's calls",
        [](Parsed& p, const std::string&, std::string&) {
          p.options.stats = true;
          return true;
        }},
-      {"--help", nullptr, "shows this help and exits", Flag(&Parsed::help)},
-      {"--version", nullptr, "shows the version and exits", Flag(&Parsed::version)},
+      {"--help", nullptr, "shows this help and exits", Options::Flag(&Parsed::help)},
+      {"--version", nullptr, "shows the version and exits", Options::Flag(&Parsed::version)},
   };
   return kOptions;
-}
-
-std::string OptionNames() {
-  std::string out;
-  for (const Option& option : Options()) out += (out.empty() ? "" : ", ") + std::string(option.name);
-  return out;
 }
 
 // What --help prints after the options: the keys of the window, where the music is found, and
@@ -123,27 +100,7 @@ std::string Help() {
       "in a window. It starts on the sound card's setup screen.\n"
       "\n"
       "Options (--opt VALUE or --opt=VALUE):\n";
-  for (const Option& option : Options()) {
-    std::string line = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
-    line.resize(std::max(line.size() + 1, kHelpIndent), ' ');
-    // The description wrapped under itself.
-    std::string word;
-    for (const char c : std::string(option.help) + " ") {
-      if (c != ' ') {
-        word += c;
-        continue;
-      }
-      if (line.size() + word.size() > kHelpWidth && line.size() > kHelpIndent) {
-        line.pop_back();  // the space after the last word
-        out += line + "\n";
-        line = std::string(kHelpIndent, ' ');
-      }
-      line += word + " ";
-      word.clear();
-    }
-    line.pop_back();
-    out += line + "\n";
-  }
+  out += Table().List(kHelpLayout);
   return out + kKeysAndCodes;
 }
 
@@ -181,31 +138,7 @@ CommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
   CommandLine result;
   Parsed parsed;
   std::string error;
-  for (int i = 1; i < argc && error.empty(); ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h") arg = "--help";
-    std::string value;
-    const size_t eq = arg.find('=');
-    const bool inlineValue = arg.rfind("--", 0) == 0 && eq != std::string::npos;
-    if (inlineValue) {
-      value = arg.substr(eq + 1);
-      arg.resize(eq);
-    }
-    const Option* option = nullptr;
-    for (const Option& known : Options())
-      if (arg == known.name) option = &known;
-    if (!option) {
-      error = "unknown option " + arg + " (options: " + OptionNames() + ")";
-    } else if (!option->value && inlineValue) {
-      error = arg + " takes no value";
-    } else if (option->value && !inlineValue && i + 1 >= argc) {
-      error = arg + " needs a value (" + arg + " " + option->value + ")";
-    } else {
-      if (option->value && !inlineValue) value = argv[++i];
-      option->set(parsed, value, error);
-    }
-  }
-  if (!error.empty()) {
+  if (!Table().Parse(argc, argv, parsed, error)) {
     result.exitCode = 2;
     result.err = "voranthe: " + error + "\n";
   } else if (parsed.help) {

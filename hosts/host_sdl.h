@@ -27,6 +27,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_PixelFormat;
 union SDL_Event;
 
 // On X11, watches for the window being destroyed by another client (as `xdotool windowclose`
@@ -119,6 +120,9 @@ class SdlHost : public Host {
   // Main thread: draws the source texture into the window and presents it; false when nothing
   // could be drawn.
   bool Present();
+  // Main thread: draws the source texture's picture, sharply scaled and letterboxed, into the
+  // renderer's output of outW x outH pixels.
+  void DrawPicture(int outW, int outH);
   // Wakes the main thread from its wait for events (any thread).
   void WakeMainThread();
   // Throws ProgramExit{255} once, when the user has asked to end (inputMutex_ held).
@@ -186,6 +190,12 @@ class SdlHost : public Host {
   bool magnifiedStale_ = true;          // magnified_ does not yet show source_
   bool canMagnify_ = true;              // the renderer draws into textures
   int maxTextureSide_ = 4096;
+  // The textures' pixel format (SDL_PIXELFORMAT_*) and its layout, for the colours.
+  uint32_t textureFormat_ = 0;
+  SDL_PixelFormat* pixelFormat_ = nullptr;
+  // The window thread's CPU time (ns) in the renderer's calls: putting frames into the source
+  // texture, drawing the window's picture, presenting it.
+  int64_t uploadCpuNs_ = 0, drawCpuNs_ = 0, presentCpuNs_ = 0;
   // The largest window side that is drawn, and the renderer's name (for --stats).
   int maxWindowSide_ = 4096;
   std::string rendererName_;
@@ -195,7 +205,6 @@ class SdlHost : public Host {
   std::atomic<bool> oversized_{false};
   std::vector<uint8_t> framePixels_;   // the frame copied out of the slot
   std::array<uint8_t, 768> frameDac_{};
-  std::vector<uint32_t> frameColours_;  // the frame in 32-bit colour
   // The window was destroyed under us: nothing more is drawn.
   bool windowLost_ = false;
   // The PC scan code of the last key pressed, for the text it types.

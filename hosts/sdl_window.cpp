@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "hosts/host_sdl.h"
 #include "hosts/sharp_scale.h"
@@ -21,6 +22,39 @@ const auto processStart = std::chrono::steady_clock::now();
 int64_t SinceProcessStartNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - processStart)
       .count();
+}
+
+// The CPU time this thread has used (ns), for the share of the renderer's calls in it.
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Adds the window thread's CPU time from its making to its end to a sum.
+class CpuTimer {
+ public:
+  explicit CpuTimer(int64_t& sum) : sum_(sum), start_(ThreadCpuNs()) {}
+  ~CpuTimer() { sum_ += ThreadCpuNs() - start_; }
+  CpuTimer(const CpuTimer&) = delete;
+  CpuTimer& operator=(const CpuTimer&) = delete;
+
+ private:
+  int64_t& sum_;
+  const int64_t start_;
+};
+
+// The format of the window's textures: the window's own where the renderer takes it and it
+// has four bytes a pixel, so that drawing copies pixels as they are (the software renderer
+// would otherwise convert, and blend where the format has alpha), else ARGB8888.
+uint32_t TextureFormat(SDL_Window* window, const SDL_RendererInfo& info) {
+  const uint32_t own = SDL_GetWindowPixelFormat(window);
+  if (own == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(own) || SDL_ISPIXELFORMAT_FOURCC(own) ||
+      SDL_BYTESPERPIXEL(own) != 4)
+    return SDL_PIXELFORMAT_ARGB8888;
+  for (uint32_t i = 0; i < info.num_texture_formats; ++i)
+    if (info.texture_formats[i] == own) return own;
+  return SDL_PIXELFORMAT_ARGB8888;
 }
 
 // The largest window side drawn: the largest display's side (for full screen), at least the
@@ -116,8 +150,11 @@ bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
   SDL_StartTextInput();
   OpenAudioSystem();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  {
+    CpuTimer timer(presentCpuNs_);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  }
   // The window is ready: the PC's time begins.
   StartClock();
   return true;
@@ -145,11 +182,20 @@ bool SdlHost::OpenRenderer(std::string& error) {
   }
   SDL_RendererInfo info;
   maxTextureSide_ = kMaxWindowSide;
+  textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     canMagnify_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     if (info.max_texture_width > 0 && info.max_texture_height > 0)
       maxTextureSide_ = std::min(info.max_texture_width, info.max_texture_height);
     rendererName_ = info.name;
+    textureFormat_ = TextureFormat(window_, info);
+  }
+  pixelFormat_ = SDL_AllocFormat(textureFormat_);
+  if (!pixelFormat_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    return false;
   }
   maxWindowSide_ = std::min(maxTextureSide_, LargestDisplaySide());
   return true;
@@ -172,6 +218,8 @@ void SdlHost::CloseWindow() {
   DestroyTextures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
+  if (pixelFormat_) SDL_FreeFormat(pixelFormat_);
+  pixelFormat_ = nullptr;
   if (!window_) return;
   SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -191,13 +239,17 @@ void SdlHost::DestroyTextures() {
 std::string SdlHost::StatsLine() const {
   std::lock_guard<std::mutex> lock(frameMutex_);
   const int64_t first = firstPictureNs_.load();
-  char line[256];
+  char line[512];
   std::snprintf(line, sizeof line,
                 "voranthe: frames displayed %llu, changed %llu, presented %llu, never presented %llu; "
-                "first picture %lld ms after start; renderer %s\n",
+                "first picture %lld ms after start; renderer %s (%s), its calls on the window thread %.3f s of CPU "
+                "(uploading %.3f, drawing %.3f, presenting %.3f)\n",
                 static_cast<unsigned long long>(framesDisplayed_), static_cast<unsigned long long>(framesChanged_),
                 static_cast<unsigned long long>(framesPresented_), static_cast<unsigned long long>(framesLost_),
-                static_cast<long long>(first < 0 ? -1 : first / 1000000), rendererName_.c_str());
+                static_cast<long long>(first < 0 ? -1 : first / 1000000), rendererName_.c_str(),
+                SDL_GetPixelFormatName(textureFormat_),
+                double(uploadCpuNs_ + drawCpuNs_ + presentCpuNs_) / 1e9, double(uploadCpuNs_) / 1e9,
+                double(drawCpuNs_) / 1e9, double(presentCpuNs_) / 1e9);
   return line;
 }
 
@@ -351,30 +403,37 @@ bool SdlHost::UploadNewestFrame() {
     frameDac_ = slotDac_;
     width = slotWidth_;
   }
-  std::array<uint32_t, 256> colours;
-  for (int i = 0; i < 256; ++i) {
-    uint32_t rgb = 0xFF000000u;
-    for (int k = 0; k < 3; ++k) rgb |= uint32_t(Dac6To8(frameDac_[i * 3 + k] & 63)) << (16 - 8 * k);
-    colours[i] = rgb;
-  }
   if (!source_ || sourceWidth_ != width) {
+    CpuTimer timer(uploadCpuNs_);
     if (source_) SDL_DestroyTexture(source_);
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                kRasterLines);
+    source_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, width, kRasterLines);
     sourceWidth_ = 0;
     if (!source_) return true;
     SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(source_, SDL_BLENDMODE_NONE);
     sourceWidth_ = width;
+  }
+  // The 256 colours in the texture's format (opaque).
+  std::array<uint32_t, 256> colours;
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* rgb = frameDac_.data() + i * 3;
+    colours[i] = SDL_MapRGBA(pixelFormat_, Dac6To8(rgb[0] & 63), Dac6To8(rgb[1] & 63), Dac6To8(rgb[2] & 63), 255);
   }
   // The colours straight into the texture's own memory.
   void* texels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(source_, nullptr, &texels, &pitch) == 0) {
+  int locked;
+  {
+    CpuTimer timer(uploadCpuNs_);
+    locked = SDL_LockTexture(source_, nullptr, &texels, &pitch);
+  }
+  if (locked == 0) {
     for (int y = 0; y < kRasterLines; ++y) {
       const uint8_t* in = framePixels_.data() + size_t(y) * size_t(width);
       auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + size_t(y) * size_t(pitch));
       for (int x = 0; x < width; ++x) out[x] = colours[in[x]];
     }
+    CpuTimer timer(uploadCpuNs_);
     SDL_UnlockTexture(source_);
   }
   magnifiedStale_ = true;
@@ -397,12 +456,33 @@ bool SdlHost::Present() {
   }
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return false;
+  {
+    CpuTimer timer(drawCpuNs_);
+    DrawPicture(outW, outH);
+  }
+  {
+    CpuTimer timer(presentCpuNs_);
+    SDL_RenderPresent(renderer_);
+  }
+  if (firstPictureNs_.load() < 0 && source_) firstPictureNs_.store(SinceProcessStartNs());
+  return true;
+}
+
+void SdlHost::DrawPicture(int outW, int outH) {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const sharp::Rect r = sharp::PictureRect(outW, outH);
-  if (source_ && r.w > 0 && r.h > 0) {
+  if (!source_ || r.w <= 0 || r.h <= 0) {
+    SDL_RenderClear(renderer_);
+  } else {
     const SDL_Rect dest{r.x, r.y, r.w, r.h};
+    // Black where the picture is not (the picture covers the rest): the bars on either side,
+    // or above and below.
+    const SDL_Rect bars[2] = {r.w < outW ? SDL_Rect{0, 0, r.x, outH} : SDL_Rect{0, 0, outW, r.y},
+                              r.w < outW ? SDL_Rect{r.x + r.w, 0, outW - r.x - r.w, outH}
+                                         : SDL_Rect{0, r.y + r.h, outW, outH - r.y - r.h}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     // Sharp scaling: blow the raster up by whole factors (every pixel the same size), then
     // shrink that smoothly to the picture's size, so no row or column comes out wider.
     const int fx = sharp::Factor(sourceWidth_, r.w, maxTextureSide_);
@@ -414,10 +494,13 @@ bool SdlHost::Present() {
     } else if (canMagnify_) {
       if (!magnified_ || magnifiedWidth_ != mw || magnifiedHeight_ != mh) {
         if (magnified_) SDL_DestroyTexture(magnified_);
-        magnified_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, mw, mh);
+        magnified_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_TARGET, mw, mh);
         magnifiedWidth_ = mw, magnifiedHeight_ = mh;
         magnifiedStale_ = true;
-        if (magnified_) SDL_SetTextureScaleMode(magnified_, SDL_ScaleModeLinear);
+        if (magnified_) {
+          SDL_SetTextureScaleMode(magnified_, SDL_ScaleModeLinear);
+          SDL_SetTextureBlendMode(magnified_, SDL_BLENDMODE_NONE);
+        }
       }
       if (magnified_) {
         if (magnifiedStale_ && SDL_SetRenderTarget(renderer_, magnified_) == 0) {
@@ -436,7 +519,4 @@ bool SdlHost::Present() {
       SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
     }
   }
-  SDL_RenderPresent(renderer_);
-  if (firstPictureNs_.load() < 0 && source_) firstPictureNs_.store(SinceProcessStartNs());
-  return true;
 }

@@ -3,7 +3,9 @@
 # the CPU of the program's own threads and of the whole process (as % of one core), threads,
 # peak resident memory, the emulated frames that never reached the window, and the exit code.
 # The sound goes to a PulseAudio null sink where pulseaudio is installed (else SDL's dummy
-# output). The program's own threads are all but the OpenGL driver's workers (llvmpipe).
+# output). The program's own threads are all but the OpenGL driver's workers (llvmpipe); the
+# figure without the renderer's drawing leaves out, besides, the CPU time the window thread spent
+# inside the renderer's calls (uploading, drawing, presenting), which the program's --stats counts.
 #
 # Usage: scripts/measure-window.sh [BUILD_DIR] [ENV=VALUE...]   (BUILD_DIR defaults to ./build;
 # the assignments go to the program's environment, e.g. SDL_RENDER_DRIVER=software)
@@ -92,7 +94,7 @@ typed=""
 while kill -0 "$pid" 2>/dev/null; do
   count=0
   for stat in /proc/"$pid"/task/*/stat; do
-    line=$(<"$stat") 2>/dev/null || continue
+    { line=$(<"$stat"); } 2>/dev/null || continue
     tid=${line%% *}
     name=${line#*(}
     name=${name%)*}
@@ -139,10 +141,20 @@ stats=$(grep '^voranthe: ' "$work/stderr" | sed 's/^voranthe: //')
 displayed=$(sed -n 's/.*frames displayed \([0-9]*\).*/\1/p' <<<"$stats")
 lost=$(sed -n 's/.*never presented \([0-9]*\).*/\1/p' <<<"$stats")
 first=$(sed -n 's/.*first picture \([0-9]*\) ms.*/\1/p' <<<"$stats")
+renderer=$(sed -n 's/.*; renderer \([^,]*\), its calls.*/\1/p' <<<"$stats")
+drawing=$(sed -n 's/.*its calls on the window thread \([0-9.]*\) s.*/\1/p' <<<"$stats")
+own_s=$(awk -v t="$own" -v hz="$hz" 'BEGIN { print t / hz }')
 
 printf 'sound                %s\n' "$sink"
 printf 'wall time            %.1f s\n' "$(awk -v w="$wall_ms" 'BEGIN { print w / 1000 }')"
-printf 'own threads CPU      %s %% of one core\n' "$(percent "$(awk -v t="$own" -v hz="$hz" 'BEGIN { print t / hz }')")"
+printf 'renderer             %s\n' "${renderer:-?}"
+printf 'own threads CPU      %s %% of one core\n' "$(percent "$own_s")"
+if [ -n "$drawing" ]; then
+  printf "  the renderer's drawing excluded  %s %% of one core (its calls: %s %%)\n" \
+    "$(percent "$(awk -v o="$own_s" -v d="$drawing" 'BEGIN { print o - d }')")" "$(percent "$drawing")"
+else
+  printf "  the renderer's drawing excluded  ?\n"
+fi
 printf 'driver threads CPU   %s %% of one core\n' "$(percent "$(awk -v t="$driver" -v hz="$hz" 'BEGIN { print t / hz }')")"
 printf 'whole process CPU    %s %% of one core\n' "$(percent "$whole")"
 printf 'threads              %s\n' "$threads"

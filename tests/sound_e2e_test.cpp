@@ -34,13 +34,6 @@ std::string DirWithModule(const std::string& name, const std::vector<uint8_t>& b
   return dir;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // A WAV file as the recorder writes it.
 struct Wav {
   bool ok = false;

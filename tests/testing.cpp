@@ -43,6 +43,13 @@ void TestPc::Advance(int64_t ms) { pc.WaitUntil(pc.Now() + ms * 1000000); }
 std::string RecorderPath() { return std::string(VORANTHE_BUILD_DIR) + "/voranthe-record"; }
 std::string ModulePath() { return std::string(VORANTHE_BUILD_DIR) + "/voranthe.s3m"; }
 
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 std::string TempDir(const std::string& name) {
   const std::string dir = std::string(VORANTHE_BUILD_DIR) + "/test-tmp/" + name + "-" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
@@ -58,14 +65,8 @@ RecorderRun RunRecorder(const std::string& args, const std::string& cwd, const s
   const int status = std::system(command.c_str());
   RecorderRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  auto slurp = [](const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
-  run.out = slurp(out);
-  run.err = slurp(err);
+  run.out = Slurp(out);
+  run.err = Slurp(err);
   std::filesystem::remove_all(base);
   return run;
 }

@@ -55,6 +55,8 @@ struct RecorderRun {
 // directory cwd.
 RecorderRun RunRecorder(const std::string& args, const std::string& cwd = VORANTHE_BUILD_DIR,
                         const std::string& program = {});
+// A file's bytes; empty when it cannot be read.
+std::string Slurp(const std::string& path);
 // A fresh empty directory for a test.
 std::string TempDir(const std::string& name);
 // The path of the built recorder and of the composed module.

@@ -2,8 +2,8 @@
 #include "tools/recorder/options.h"
 
 #include <cstdlib>
-#include <functional>
 
+#include "cli/option_table.h"
 #include "hosts/host_headless.h"
 #include "runtime/soundkit.h"
 
@@ -23,14 +23,10 @@ const std::vector<std::string_view> kKitOperationNames = {
 
 namespace {
 
-// One option: its name, the name of its value (nullptr: it takes none), what it does, and what
-// it sets (false and an error when the value is not right).
-struct Option {
-  const char* name;
-  const char* value;
-  const char* help;
-  std::function<bool(RecorderOptions&, const std::string&, std::string&)> set;
-};
+using Options = OptionTable<RecorderOptions>;
+
+// --help's columns: the descriptions start in column 30 and wrap before column 100.
+constexpr HelpLayout kHelpLayout = {30, 100, 2};
 
 std::string Joined(const std::vector<std::string_view>& names) {
   std::string out;
@@ -48,14 +44,6 @@ bool Listed(const std::vector<std::string_view>& names, const std::string& name)
 auto Text(std::string RecorderOptions::*field) {
   return [field](RecorderOptions& o, const std::string& v, std::string&) {
     o.*field = v;
-    return true;
-  };
-}
-
-// Sets a flag.
-auto Flag(bool RecorderOptions::*field, bool value = true) {
-  return [field, value](RecorderOptions& o, const std::string&, std::string&) {
-    o.*field = value;
     return true;
   };
 }
@@ -116,8 +104,8 @@ bool SetVideoSize(RecorderOptions& o, const std::string& v, std::string& error) 
   return true;
 }
 
-const std::vector<Option>& Options() {
-  static const std::vector<Option> kOptions = {
+const Options& Table() {
+  static const Options kOptions = {
       {"--keys", "STR",
        "key presses typed one every 250 ms from the start (default 6): ^C is Ctrl+Break, \\xNN a key giving that "
        "character, \\x00\\xNN a key without a character with scan code NN; when the program waits for a key and "
@@ -131,11 +119,11 @@ const std::vector<Option>& Options() {
       {"--audio", "FILE", "the sound card's output as a WAV file in the card's own format",
        Text(&RecorderOptions::audioFile)},
       {"--timeline", nullptr, "one line per scene on standard error: start_ms end_ms name",
-       Flag(&RecorderOptions::timeline)},
+       Options::Flag(&RecorderOptions::timeline)},
       {"--stats", nullptr, "demo time, wall time, speed, frames, peak heap and peak memory on standard error",
-       Flag(&RecorderOptions::stats)},
+       Options::Flag(&RecorderOptions::stats)},
       {"--no-audio-device", nullptr, "no audio output: autodetection finds only the silent device",
-       Flag(&RecorderOptions::audioDevice, false)},
+       Options::Flag(&RecorderOptions::audioDevice, false)},
       {"--heap", "BYTES", "the size of the emulated heap (default 409600)", SetHeap},
       {"--fail", "KITOP=CODE", "that sound-kit operation returns that kit error code every time", SetFault},
       {"--module", "FILE",
@@ -156,51 +144,16 @@ const std::vector<Option>& Options() {
          o.video.lossless = true;
          return true;
        }},
-      {"--help", nullptr, "shows this help and exits", Flag(&RecorderOptions::help)},
-      {"--version", nullptr, "shows the version and exits", Flag(&RecorderOptions::version)},
+      {"--help", nullptr, "shows this help and exits", Options::Flag(&RecorderOptions::help)},
+      {"--version", nullptr, "shows the version and exits", Options::Flag(&RecorderOptions::version)},
   };
   return kOptions;
-}
-
-std::string OptionNames() {
-  std::string out;
-  for (const Option& option : Options()) out += (out.empty() ? "" : ", ") + std::string(option.name);
-  return out;
 }
 
 }  // namespace
 
 bool ParseRecorderOptions(int argc, const char* const* argv, RecorderOptions& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h") arg = "--help";
-    std::string value;
-    const size_t eq = arg.find('=');
-    const bool inline_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
-    if (inline_value) {
-      value = arg.substr(eq + 1);
-      arg.resize(eq);
-    }
-    const Option* option = nullptr;
-    for (const Option& known : Options())
-      if (arg == known.name) option = &known;
-    if (!option) {
-      error = "unknown option " + arg + " (options: " + OptionNames() + ")";
-      return false;
-    }
-    if (!option->value && inline_value) {
-      error = arg + " takes no value";
-      return false;
-    }
-    if (option->value && !inline_value) {
-      if (i + 1 >= argc) {
-        error = arg + " needs a value (" + arg + " " + option->value + ")";
-        return false;
-      }
-      value = argv[++i];
-    }
-    if (!option->set(options, value, error)) return false;
-  }
+  if (!Table().Parse(argc, argv, options, error)) return false;
   if (options.video.path.empty() && (options.videoSized || options.video.lossless)) {
     error = "--video-size and --lossless need --video FILE";
     return false;
@@ -213,29 +166,7 @@ std::string RecorderHelp() {
       "usage: voranthe-record [OPTION]...\n"
       "Runs the demo on a headless PC with a virtual clock and records what it shows and plays.\n"
       "Each option takes its value as --opt VALUE or --opt=VALUE.\n\n";
-  for (const Option& option : Options()) {
-    std::string head = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
-    head.resize(std::max<size_t>(head.size() + 2, 30), ' ');
-    // The description wrapped at 100 columns, under itself.
-    std::string line = head;
-    std::string word;
-    const std::string help = std::string(option.help) + " ";
-    for (const char c : help) {
-      if (c != ' ') {
-        word += c;
-        continue;
-      }
-      if (line.size() + word.size() > 100 && line.size() > 30) {
-        line.pop_back();  // the space after the last word
-        out += line + "\n";
-        line = std::string(30, ' ');
-      }
-      line += word + " ";
-      word.clear();
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
-  }
+  out += Table().List(kHelpLayout);
   out += "\nExit codes: the program's own (0 at its end); 1 when a capture cannot be written; 2 for a bad\n"
          "command line or a key script that ran out; 130 or 143 when interrupted by SIGINT or SIGTERM.\n";
   return out;
