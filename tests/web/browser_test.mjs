@@ -355,9 +355,9 @@ async function liveChecks(browser, url) {
     'Pause suspends the audio context, which plays nothing meanwhile', JSON.stringify(pausedSound));
   const pausedAtMs = await tab.evaluate('VorantheWeb.shownMs');
   await tab.pressKey({ key: 'Pause', code: 'Pause', windowsVirtualKeyCode: 19 });
-  const movedOn = await tab.waitForAsync(async () => !(await tab.screenshot()).rgb.equals(pausedLater.rgb), 3000);
   // The next picture is the fade's next step: the program's clock has left the pause out.
-  const step = (await tab.evaluate('VorantheWeb.shownMs')) - pausedAtMs;
+  const step = (await tab.waitFor(`VorantheWeb.shownMs !== ${pausedAtMs} && VorantheWeb.shownMs`, 3000)) - pausedAtMs;
+  const movedOn = await tab.waitForAsync(async () => !(await tab.screenshot()).rgb.equals(pausedLater.rgb), 3000);
   check(movedOn && step > 0 && step < 300, 'Pause again: the picture moves on from where it stopped',
     `${movedOn ? 'moved on' : 'stood still'}, the program's clock ${Math.round(step)} ms on from the paused picture`);
 
