@@ -48,7 +48,7 @@
   function pcKey(e) {
     const scan = scanCodes[e.code] || 0;
     const ctrl = e.ctrlKey && !e.getModifierState('AltGraph');
-    if (e.code === 'Pause' || (ctrl && e.code === 'KeyC')) return CTRL_BREAK;
+    if (e.code === 'Pause') return CTRL_BREAK;
     const keypadCursor = /^Numpad[0-9]$|^NumpadDecimal$/.test(e.code) && !e.getModifierState('NumLock');
     if (withoutCharacter.has(e.code) || keypadCursor) return packed(0, scan);
     switch (e.key) {
@@ -78,6 +78,29 @@
     else if (screen.requestFullscreen) screen.requestFullscreen().catch(() => {});
   }
 
+  // ---- The page's own keys: Pause, and the wish to end ----
+
+  let pauseOver = null;  // resolves the program's wait in a pause
+
+  function togglePause() {
+    if (recording || VorantheWeb.exitCode !== null) return;
+    VorantheWeb.paused = !VorantheWeb.paused;
+    if (VorantheWeb.paused) {
+      if (audio.context) audio.context.suspend().catch(() => {});
+      status.textContent = 'Paused (Pause goes on)';
+    } else {
+      if (audio.context) audio.context.resume().catch(() => {});
+      status.textContent = '';
+      if (pauseOver) pauseOver();
+    }
+  }
+
+  function requestEnd() {
+    if (recording || VorantheWeb.exitCode !== null) return;
+    VorantheWeb.endRequested = true;
+    if (pauseOver) pauseOver();
+  }
+
   window.addEventListener('keydown', (e) => {
     startAudio();
     if (e.altKey && e.key === 'Enter') {
@@ -85,6 +108,26 @@
       if (!e.repeat) toggleFullScreen();
       return;
     }
+    const ctrl = e.ctrlKey && !e.getModifierState('AltGraph');
+    // Pause alone (Ctrl+Pause is the PC's Ctrl+Break, for the program).
+    if (e.code === 'Pause' && !e.ctrlKey) {
+      e.preventDefault();
+      if (!e.repeat) togglePause();
+      return;
+    }
+    if (ctrl && e.code === 'KeyC') {
+      e.preventDefault();
+      if (!e.repeat) requestEnd();
+      return;
+    }
+    // Once the scenes run, Escape ends the program and F12 is the browser's alone; on the setup
+    // screen they are keys like any other, which the screen reads.
+    if (VorantheWeb.scenesRunning && e.code === 'Escape') {
+      e.preventDefault();
+      if (!e.repeat) requestEnd();
+      return;
+    }
+    if (VorantheWeb.scenesRunning && e.code === 'F12') return;
     const key = pcKey(e);
     if (key === null) return;
     if (!browserKeys.has(e.code)) e.preventDefault();
@@ -124,7 +167,8 @@
       audio.node.connect(audio.analyser);
       audio.analyser.connect(audio.context.destination);
     }
-    if (audio.context.state !== 'running') audio.context.resume().catch(() => {});
+    // A pause keeps the sound suspended whatever key is pressed meanwhile.
+    if (audio.context.state !== 'running' && !VorantheWeb.paused) audio.context.resume().catch(() => {});
   }
 
   function playRing(event) {
@@ -205,7 +249,32 @@
     nextKey: () => (keys.length ? keys.shift() : -1),
     hasKey: () => keys.length > 0,
 
-    present(heap, at, width, height) {
+    // Pause was pressed (and not again); the user asked to end (Ctrl+C, Escape once the scenes
+    // run); the setup screen is over (the program says so).
+    paused: false,
+    endRequested: false,
+    scenesRunning: false,
+
+    // The program's wait in a pause: resolves with the milliseconds it lasted when Pause is
+    // pressed again or the program is to end. The page's clock at program start moves on by as
+    // much, as the program's clock leaves the pause out.
+    whilePaused() {
+      return new Promise((resolve) => {
+        const from = performance.now();
+        const over = () => {
+          pauseOver = null;
+          const ms = performance.now() - from;
+          VorantheWeb.startMs += ms;
+          resolve(ms);
+        };
+        if (!VorantheWeb.paused || VorantheWeb.endRequested) over();
+        else pauseOver = over;
+      });
+    },
+
+    // The picture the program displayed at ms on its clock.
+    present(heap, at, width, height, ms) {
+      VorantheWeb.shownMs = ms;
       if (canvas.width !== width) canvas.width = width;
       if (canvas.height !== height) canvas.height = height;
       const pixels = new Uint8ClampedArray(heap.buffer, at, width * height * 4);
@@ -215,7 +284,7 @@
       }
       if (!VorantheWeb.firstFrameMs) {
         VorantheWeb.firstFrameMs = performance.now();
-        status.textContent = 'Keys: the digits on the setup screen (6 finds the sound card); Alt+Enter: full screen';
+        if (!VorantheWeb.paused) status.textContent = '';
       }
     },
 
@@ -228,6 +297,7 @@
     programEnded(code) {
       VorantheWeb.endMs = performance.now() - VorantheWeb.startMs;
       VorantheWeb.exitCode = code;
+      VorantheWeb.paused = false;
       status.textContent = 'The demo has ended (exit code ' + code + ').';
     },
 
@@ -268,6 +338,8 @@
     // When the page showed its first frame, and the first of the setup screen (performance.now()).
     firstFrameMs: 0,
     setupShownMs: 0,
+    // The program's clock (ms) at the picture on the canvas.
+    shownMs: 0,
     endMs: 0,
     exitCode: null,
     record: null,

@@ -25,11 +25,16 @@ EM_JS(void, web_audio_push, (const uint8_t* bytes, int frames, int channels, int
 EM_JS(void, web_audio_close, (), { VorantheWeb.audioClose(); });
 EM_JS(int, web_next_key, (), { return VorantheWeb.nextKey(); });
 EM_JS(int, web_has_key, (), { return VorantheWeb.hasKey() ? 1 : 0; });
+EM_JS(int, web_paused, (), { return VorantheWeb.paused ? 1 : 0; });
+// Resolves when the pause is over or the program is to end: the milliseconds it waited.
+EM_ASYNC_JS(double, web_wait_while_paused, (), { return await VorantheWeb.whilePaused(); });
+EM_JS(int, web_end_requested, (), { return VorantheWeb.endRequested ? 1 : 0; });
+EM_JS(void, web_scenes_running, (), { VorantheWeb.scenesRunning = true; });
 EM_JS(void, web_scene_started, (const char* name, int length, double ms), {
   VorantheWeb.sceneStarted(UTF8ToString(name, length), ms);
 });
-EM_JS(void, web_present, (const uint32_t* rgba, int width, int height), {
-  VorantheWeb.present(HEAPU8, rgba, width, height);
+EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, double ms), {
+  VorantheWeb.present(HEAPU8, rgba, width, height, ms);
 });
 
 namespace {
@@ -78,11 +83,13 @@ WebHost::WebHost()
   web_program_started(startMs_);
 }
 
-int64_t WebHost::WallNs() const { return int64_t((emscripten_get_now() - startMs_) * 1e6); }
+int64_t WebHost::WallNs() const { return int64_t((emscripten_get_now() - startMs_) * 1e6) - pausedNs_; }
 
 int64_t WebHost::NowNs() { return WallNs() - lagNs_; }
 
 void WebHost::SleepUntil(int64_t ns) {
+  WaitWhilePaused();
+  ThrowIfEndRequested();
   const int64_t before = WallNs();
   PullAudio();
   lagNs_ += WallNs() - before;
@@ -100,16 +107,36 @@ void WebHost::SleepUntil(int64_t ns) {
   lagNs_ = std::min(WallNs() - ns, kLongestLagNs);
 }
 
-int64_t WebHost::NextInputNs() { return web_has_key() ? NowNs() : INT64_MAX; }
+int64_t WebHost::NextInputNs() {
+  return web_has_key() || (!exitThrown_ && web_end_requested()) ? NowNs() : INT64_MAX;
+}
 
 void WebHost::PollInput(Machine& machine) {
   for (int packed; (packed = web_next_key()) >= 0;) {
     KeyPress key;
     if (DecodePageKey(uint32_t(packed), key)) machine.keyboard.Push(key);
   }
+  ThrowIfEndRequested();
+}
+
+void WebHost::WaitWhilePaused() {
+  if (!web_paused()) return;
+  // The page shows the last picture and its sound is suspended; the program's clock leaves
+  // the pause out, so it goes on exactly where it stopped.
+  pausedNs_ += int64_t(web_wait_while_paused() * 1e6);
+}
+
+void WebHost::ThrowIfEndRequested() {
+  if (exitThrown_ || !web_end_requested()) return;
+  exitThrown_ = true;
+  throw ProgramExit{255};
 }
 
 void WebHost::FrameDisplayed(const DisplayFrame& frame) {
+  if (!scenesRunning_ && !frame.scene.empty() && frame.scene != "SetupScreen") {
+    scenesRunning_ = true;
+    web_scenes_running();
+  }
   // The time the page takes to show the picture is the host's, not the program's.
   const int64_t before = WallNs();
   Present(frame);
@@ -131,7 +158,7 @@ void WebHost::Present(const DisplayFrame& frame) {
   const size_t count = size_t(frame.width) * size_t(frame.height);
   rgba_.resize(count);
   for (size_t i = 0; i < count; ++i) rgba_[i] = colours_[frame.pixels[i]];
-  web_present(rgba_.data(), frame.width, frame.height);
+  web_present(rgba_.data(), frame.width, frame.height, double(frame.timeNs) / 1e6);
 }
 
 void WebHost::SceneStarted(std::string_view name, int64_t ns) {

@@ -4,6 +4,10 @@
 // (emscripten_sleep, through Asyncify), so the page draws, takes keys and plays sound in between;
 // nothing here waits by spinning. The page's half (web/voranthe-page.js, the object VorantheWeb)
 // owns the canvas, queues the keys and plays what this half hands it.
+//
+// The page's own keys, as the window's: Pause stops the program, its clock and its sound until it
+// is pressed again (the program waits on a promise meanwhile, so the page sleeps too); Ctrl+C and,
+// once the scenes run, Escape end the program at once (exit code 255).
 #pragma once
 
 #include <array>
@@ -39,12 +43,17 @@ class WebHost : public Host {
   void UnlockAudio() override { --audioLocks_; }
 
  private:
+  // While the page is paused the program stands still here, its clock with it.
+  void WaitWhilePaused();
+  // Throws ProgramExit{255} once, when the user has asked the page to end the program.
+  void ThrowIfEndRequested();
+
   // Shows the frame on the canvas.
   void Present(const DisplayFrame& frame);
   // Renders the card's stream up to the clock plus the page's lead and hands it to the page.
   void PullAudio();
 
-  // The page's clock since program start (ns).
+  // The page's clock since program start (ns), the pauses left out.
   int64_t WallNs() const;
 
   // The page's clock (ms) at program start, and local seconds since midnight then.
@@ -56,6 +65,12 @@ class WebHost : public Host {
   // gives the lag back over the following waits. Slightly negative when short waits are
   // passed at once instead of slept.
   int64_t lagNs_ = 0;
+  // How long the program has stood still in pauses (ns).
+  int64_t pausedNs_ = 0;
+  // The setup screen is over: Escape is the page's key from then on (the page is told once).
+  bool scenesRunning_ = false;
+  // The ProgramExit for the user's wish to end has been thrown (it is thrown only once).
+  bool exitThrown_ = false;
 
   // The picture on the canvas: its width and DAC, and the frame in RGBA for the canvas.
   int shownWidth_ = 0;

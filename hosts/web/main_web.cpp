@@ -62,7 +62,8 @@ int RunRecorded(const std::string& keyText) {
   return code;
 }
 
-// The demo itself; at the end the screen's text goes to the console, as it stays on the prompt.
+// The demo itself; at the end the screen as the program leaves it stays on the canvas, and its
+// text goes to the console, as it stays on the prompt.
 int RunLive() {
   WebHost host;
   int code;
@@ -75,6 +76,7 @@ int RunLive() {
       std::fprintf(stderr, "voranthe: %s\n", e.what());
       code = 1;
     }
+    pc.CaptureFrame("Exit");
     screen = FinalScreenText(pc, false);
   }
   std::fputs(screen.c_str(), stdout);

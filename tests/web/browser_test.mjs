@@ -1,7 +1,9 @@
 // The web page in a real browser: Debian's Chromium, headless, driven through the DevTools protocol
 // over a pipe (no packages needed). The page loads and shows the setup screen, takes 6, shows the
-// intro's first caption as the recorder does, plays sound, logs no error, and its deterministic mode
-// gives the native program's frame fingerprints. With --measure it also plays the whole demo and
+// intro's first caption as the recorder does, plays sound, stands still with its sound suspended
+// while paused (Pause) and goes on from there, ends with exit code 255 on Ctrl+C, Ctrl+Pause on the
+// setup screen and Escape in the scenes, logs no error, and its deterministic mode gives the native
+// program's frame fingerprints. With --measure it also plays the whole demo and
 // reports the page's sizes, its start-up time and the browser's CPU time.
 //
 // Usage: node tests/web/browser_test.mjs [--web build-web] [--native build] [--measure]
@@ -169,6 +171,23 @@ class Tab {
     }
   }
 
+  // A key without text (the modifiers as the protocol counts them: 1 Alt, 2 Ctrl, 8 Shift).
+  async pressKey(base) {
+    const key = { nativeVirtualKeyCode: base.windowsVirtualKeyCode, ...base };
+    await this.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
+    await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  }
+
+  // Polls the async predicate until it is true; false after limitMs (a safety net only).
+  async waitForAsync(predicate, limitMs, intervalMs = 20) {
+    const until = Date.now() + limitMs;
+    for (;;) {
+      if (await predicate()) return true;
+      if (Date.now() > until) return false;
+      await sleep(intervalMs);
+    }
+  }
+
   async key(character, code, keyCode) {
     const base = { key: character, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
     await this.send('Input.dispatchKeyEvent', { type: 'keyDown', text: character, ...base });
@@ -316,7 +335,34 @@ async function liveChecks(browser, url) {
     `(VorantheWeb.scenes.find((s) => s.name === 'IntroCaptions') || {}).ms`, 10000);
   check(intro !== null, 'the setup screen takes 6 and the intro starts');
   if (intro === null) return tab;
-  // The first caption is held at full brightness from about 1.6 s to 3.1 s into the intro.
+
+  // Pause while the first caption fades in (from about 0.75 s to 1.55 s into the intro, a step
+  // every fourth frame): the picture and the sound stand still until Pause is pressed again.
+  await tab.waitFor(`performance.now() - VorantheWeb.startMs >= ${intro + 900}`, 10000);
+  await tab.pressKey({ key: 'Pause', code: 'Pause', windowsVirtualKeyCode: 19 });
+  await tab.waitFor(`VorantheWeb.paused && VorantheWeb.audioReport().state === 'suspended'`, 5000);
+  await sleep(100);
+  const pausedShot = await tab.screenshot();
+  await tab.evaluate('VorantheWeb.audioReport()');
+  const cpuBefore = chromiumCpuSeconds(browser.process.pid);
+  await sleep(1000);
+  const cpuPaused = chromiumCpuSeconds(browser.process.pid) - cpuBefore;
+  const pausedLater = await tab.screenshot();
+  const pausedSound = await tab.evaluate('VorantheWeb.audioReport()');
+  console.log(`     CPU of Chromium's processes in 1 s of pause: ${(100 * cpuPaused).toFixed(1)} % of one core`);
+  check(pausedShot.rgb.equals(pausedLater.rgb), 'Pause stops the picture (two screenshots 1 s apart are identical)');
+  check(pausedSound.state === 'suspended' && pausedSound.peak === 0,
+    'Pause suspends the audio context, which plays nothing meanwhile', JSON.stringify(pausedSound));
+  const pausedAtMs = await tab.evaluate('VorantheWeb.shownMs');
+  await tab.pressKey({ key: 'Pause', code: 'Pause', windowsVirtualKeyCode: 19 });
+  // The next picture is the fade's next step: the program's clock has left the pause out.
+  const step = (await tab.waitFor(`VorantheWeb.shownMs !== ${pausedAtMs} && VorantheWeb.shownMs`, 3000)) - pausedAtMs;
+  const movedOn = await tab.waitForAsync(async () => !(await tab.screenshot()).rgb.equals(pausedLater.rgb), 3000);
+  check(movedOn && step > 0 && step < 300, 'Pause again: the picture moves on from where it stopped',
+    `${movedOn ? 'moved on' : 'stood still'}, the program's clock ${Math.round(step)} ms on from the paused picture`);
+
+  // The first caption is held at full brightness from about 1.6 s to 3.1 s into the intro. The
+  // program's clock has left the pause out: the caption is there at the same time of it.
   const at = 2300;
   await tab.waitFor(`performance.now() - VorantheWeb.startMs >= ${intro + at}`, 10000);
   const captionShot = downscale(await tab.screenshot(), 320, 200);
@@ -348,17 +394,45 @@ async function liveChecks(browser, url) {
   return tab;
 }
 
-// Ctrl+C on the setup screen ends the program at once with exit code 255.
-async function breakCheck(browser, url) {
+// The ways the user ends the demo at once, each with exit code 255; the screen as the program
+// leaves it stays on the canvas. Escape on the setup screen is a key for the screen (which draws
+// its menu again) and ends nothing; once the scenes run it ends the demo.
+const ctrlC = { key: 'c', code: 'KeyC', windowsVirtualKeyCode: 67, modifiers: 2 };
+const ctrlPause = { key: 'Pause', code: 'Pause', windowsVirtualKeyCode: 19, modifiers: 2 };
+const escape = { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 };
+const endings = [
+  { what: 'Ctrl+C on the setup screen', key: ctrlC, screen: ['SetupScreen', 150] },
+  { what: 'Ctrl+Pause (Ctrl+Break) on the setup screen', key: ctrlPause, screen: ['SetupScreen', 150] },
+  { what: 'Ctrl+C during the intro', intro: true, key: ctrlC, screen: ['IntroCaptions', 2300] },
+  { what: 'Escape during the intro', intro: true, key: escape, screen: ['IntroCaptions', 2300] },
+];
+
+async function endingCheck(browser, url, ending) {
   const tab = await Tab.open(browser);
   await tab.send('Page.navigate', { url });
   await tab.waitFor('VorantheWeb.setupShownMs', 20000);
-  const base = { key: 'c', code: 'KeyC', windowsVirtualKeyCode: 67, modifiers: 2 };
-  await tab.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...base });
-  await tab.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
-  const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 10000);
-  check(code === '255' && tab.errors.length === 0, 'Ctrl+C on the setup screen ends the program with exit code 255',
-    `exit code ${code}${tab.errors.length ? ', console: ' + tab.errors.join(' | ') : ''}`);
+  let ready = true;
+  if (ending.intro) {
+    await tab.pressKey(escape);
+    await tab.key('6', 'Digit6', 54);
+    const intro = await tab.waitFor(
+      `(VorantheWeb.scenes.find((s) => s.name === 'IntroCaptions') || {}).ms`, 10000);
+    ready = intro !== null && (await tab.evaluate('VorantheWeb.exitCode')) === null;
+    check(ready, `${ending.what}: Escape on the setup screen ends nothing, 6 starts the intro`);
+    if (ready) await tab.waitFor(`performance.now() - VorantheWeb.startMs >= ${intro + 2000}`, 10000);
+  }
+  if (ready) {
+    await tab.pressKey(ending.key);
+    const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 10000);
+    const statusText = await tab.evaluate(`document.getElementById('status').textContent`);
+    const shown = compare(downscale(await tab.screenshot(), 320, 200),
+      downscale(recorderFrame(...ending.screen), 320, 200));
+    check(code === '255' && /ended/.test(statusText) && tab.errors.length === 0,
+      `${ending.what} ends the demo with exit code 255`,
+      `exit code ${code}, status "${statusText}"${tab.errors.length ? ', console: ' + tab.errors.join(' | ') : ''}`);
+    check(shown.litShare > 0.005 && shown.mismatchedShare < 0.01 && shown.meanDifference < 6,
+      `${ending.what}: the last screen stays on the canvas`, JSON.stringify(shown));
+  }
   await browser.send('Target.closeTarget', { targetId: tab.targetId });
 }
 
@@ -463,7 +537,7 @@ async function main() {
     const tab = await liveChecks(browser, url);
     check(tab.errors.length === 0, 'no error in the console', tab.errors.join(' | '));
     await browser.send('Target.closeTarget', { targetId: tab.targetId });
-    await breakCheck(browser, url);
+    for (const ending of endings) await endingCheck(browser, url, ending);
     for (const keys of ['6', '1332']) await recordCheck(browser, url, keys);
     if (measure) await measureWholeDemo(browser, url);
   } finally {
