@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "machine/timer.h"

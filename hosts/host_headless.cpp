@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "machine/machine.h"
+#include "machine/program_exit.h"
 
 void HeadlessHost::SleepUntil(int64_t ns) {
   if (ns <= now_) return;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "machine/types.h"
+#include "machine/palette.h"
 
 namespace {
 

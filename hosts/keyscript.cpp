@@ -1,7 +1,7 @@
 // The --keys notation, shared by the window and the headless host.
 #include "hosts/keyscript.h"
 
-#include "machine/cp437.h"
+#include "cli/hex_digit.h"
 
 namespace {
 

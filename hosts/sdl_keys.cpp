@@ -8,6 +8,7 @@
 #include "hosts/host_sdl.h"
 #include "hosts/sdl_keys.h"
 #include "machine/machine.h"
+#include "machine/program_exit.h"
 
 namespace {
 

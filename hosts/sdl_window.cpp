@@ -11,7 +11,7 @@
 #include "hosts/host_sdl.h"
 #include "hosts/sharp_scale.h"
 #include "machine/scanout.h"
-#include "machine/types.h"
+#include "machine/palette.h"
 
 namespace {
 

@@ -56,10 +56,3 @@ void AppendCp437AsUtf8(std::string& out, uint8_t ch) {
     out += char(0x80 | (c & 0x3F));
   }
 }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}

@@ -9,8 +9,5 @@
 // as a space.
 extern const char32_t kCp437ToUnicode[256];
 
-// The value of hexadecimal digit c (0-9, a-f, A-F), or -1 for any other character.
-int HexDigit(char c);
-
 // Appends code-page-437 character ch to out as UTF-8 (its Unicode equivalent).
 void AppendCp437AsUtf8(std::string& out, uint8_t ch);

@@ -9,7 +9,6 @@
 #include "machine/host.h"
 #include "machine/keyboard.h"
 #include "machine/ports.h"
-#include "machine/types.h"
 #include "machine/vga.h"
 
 // Display timing of the 256-colour and text modes: 70.086 Hz with a 64 us vertical retrace.

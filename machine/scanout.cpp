@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "machine/vga.h"
 
 // The raster: 400 lines, 320 pixels wide in the 256-colour modes (each screen row shown on two

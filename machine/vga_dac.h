@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "machine/types.h"
+#include "machine/palette.h"
 
 class PortTable;
 

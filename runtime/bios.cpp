@@ -4,7 +4,8 @@
 #include <array>
 
 #include "machine/fonts.h"
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/screen.h"
 #include "runtime/pc.h"
 
 namespace {

@@ -17,5 +17,5 @@ void BiosSetCursorPosition(uint8_t row, uint8_t column);
 // BH = 06h gives the 8x16 text font.
 const uint8_t* BiosGetFontAddress(uint8_t bh);
 // The default palette that a mode 13h set loads, for tests and the scenes' checks.
-#include "machine/types.h"
+#include "machine/palette.h"
 const Palette& BiosDefaultPalette13();

@@ -1,7 +1,8 @@
 // The text console: writing into the text screen's memory within a window, and reading keys.
 #include "runtime/console.h"
 
-#include "machine/types.h"
+#include "machine/screen.h"
+#include "machine/program_exit.h"
 #include "runtime/bios.h"
 #include "runtime/pc.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 
 struct ConsoleState {
   // The window, 0-based screen columns and rows, inclusive.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "machine/program_exit.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/screen.h"
 
 // Remembers the current mode unless it already is 13h, then sets mode 13h.
 void SetGraphicsMode();

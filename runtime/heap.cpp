@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "machine/program_exit.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/pc.h"

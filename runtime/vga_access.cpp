@@ -6,7 +6,7 @@
 
 #include "runtime/pc.h"
 #include "machine/ports.h"
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "machine/vgamem.h"
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {

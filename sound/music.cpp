@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "machine/types.h"
+#include "machine/program_exit.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/sound_file.h"

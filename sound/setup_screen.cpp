@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "runtime/console.h"
 #include "runtime/pc.h"
 #include "sound/settings.h"

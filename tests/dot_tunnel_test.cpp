@@ -6,7 +6,9 @@
 
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/screen.h"
+#include "machine/program_exit.h"
 #include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "machine/program_exit.h"
 #include "runtime/bios.h"
 #include "runtime/heap.h"
 #include "tests/sound_fixtures.h"

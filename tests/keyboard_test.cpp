@@ -8,6 +8,7 @@
 #include "hosts/host_headless.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "machine/program_exit.h"
 #include "runtime/console.h"
 #include "tests/testing.h"
 

@@ -8,7 +8,8 @@
 
 #include "assets/pictures.h"
 #include "runtime/gfxkit.h"
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/screen.h"
 
 // A picture as the kit decodes it: its 64000 pixels and its palette.
 struct Decoded {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "machine/types.h"
+#include "machine/palette.h"
 #include "runtime/bios.h"
 #include "scenes/effects/random_dot_logo.h"
 #include "tools/picturegen/icon.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "scenes/effects/polygon.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "hosts/indexed_png.h"
-#include "machine/types.h"
+#include "machine/palette.h"
 #include "tests/testing.h"
 
 namespace {

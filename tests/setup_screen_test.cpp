@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "machine/program_exit.h"
 #include "runtime/soundkit.h"
 #include "sound/music.h"
 #include "sound/setup_screen.h"

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "runtime/bios.h"
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/screen.h"
+#include "machine/program_exit.h"
 #include "scenes/effects/shaded_cube.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"

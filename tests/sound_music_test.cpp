@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "machine/program_exit.h"
 #include "runtime/console.h"
 #include "runtime/gfxkit.h"
 #include "runtime/soundkit.h"

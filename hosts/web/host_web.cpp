@@ -9,7 +9,8 @@
 
 #include "machine/cp437.h"
 #include "machine/machine.h"
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/program_exit.h"
 
 // The page's half of the host (web/voranthe-page.js).
 EM_JS(double, web_time_of_day, (), {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/gfxkit.h"

@@ -1,7 +1,7 @@
 // Dot placement for the three dot tunnels: one single-pixel dot of a ring into the frame buffer.
 #include "scenes/effects/dot_tunnel.h"
 
-#include "machine/types.h"
+#include "machine/screen.h"
 
 void PlotTunnelDot(const TunnelShape& shape, int16_t xoff, int16_t yoff, uint16_t r, uint16_t a,
                    uint8_t c, uint8_t* buffer) {

@@ -6,7 +6,7 @@
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "runtime/vga_access.h"
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"
 

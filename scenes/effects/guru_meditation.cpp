@@ -2,7 +2,7 @@
 // three times, in the text mode the ending brings back.
 #include "scenes/effects/guru_meditation.h"
 
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "machine/timer.h"

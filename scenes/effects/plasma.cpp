@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "machine/ports.h"
 #include "machine/vga_crtc.h"

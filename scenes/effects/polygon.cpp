@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 
 void FillSpan(uint16_t x1, uint16_t x2, int16_t y, uint8_t colour, uint8_t* buffer) {
   if (x1 == 0 || x2 == 0) return;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/types.h"
+#include "machine/screen.h"
 
 // The two x ends (end 0, end 1) of every screen row 0..199, as one FillQuad call walks its edges.
 using EdgeTable = std::array<std::array<int16_t, 2>, kScreenHeight>;

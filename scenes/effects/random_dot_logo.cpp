@@ -1,7 +1,7 @@
 // The random-dot logo: a speckle of grey dots, then the letters Z A Q growing out of random dots.
 #include "scenes/effects/random_dot_logo.h"
 
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/random.h"
 #include "runtime/vga_access.h"

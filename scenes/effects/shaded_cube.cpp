@@ -7,7 +7,7 @@
 #include "runtime/bios.h"
 #include "runtime/heap.h"
 #include "runtime/vga_access.h"
-#include "machine/types.h"
+#include "machine/screen.h"
 #include "scenes/scenes.h"
 
 std::array<int16_t, 256> SineTable{};

@@ -1,6 +1,7 @@
 // The closing picture: a hand holding a floppy disk, shown at once and held for 800 ms.
 #include "assets/pictures.h"
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "machine/timer.h"

@@ -1,7 +1,8 @@
 // The five photograph slides: each picture is drawn while the palette is black, then rises
 // out of black in one slow fade, and the slide ends the moment the fade is complete.
 #include "assets/pictures.h"
-#include "machine/types.h"
+#include "machine/palette.h"
+#include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "scenes/scenes.h"

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "cli/hex_digit.h"
 #include "machine/cp437.h"
 
 namespace {

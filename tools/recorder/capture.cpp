@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "machine/cp437.h"
-#include "machine/types.h"
+#include "machine/palette.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "assets/pictures.h"
 #include "driver/program.h"
 #include "hosts/host_headless.h"
+#include "machine/program_exit.h"
 #include "runtime/pc.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/options.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "hosts/sharp_scale.h"
-#include "machine/types.h"
+#include "machine/palette.h"
 #include "tools/recorder/video.h"
 
 namespace {
