@@ -73,8 +73,11 @@ std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixe
   header.insert(header.end(), {8, 3, 0, 0, 0});
   AppendChunk(out, "IHDR", header);
 
-  std::vector<uint8_t> palette(768);
-  for (int i = 0; i < 768; ++i) palette[i] = Dac6To8(dac[i] & 63);
+  std::vector<uint8_t> palette;
+  for (int i = 0; i < 256; ++i) {
+    const Rgb rgb = DacColour(dac, i);
+    palette.insert(palette.end(), {rgb.red, rgb.green, rgb.blue});
+  }
   AppendChunk(out, "PLTE", palette);
 
   // Each row behind filter type 0 (none): the indices as they are.

@@ -416,8 +416,8 @@ bool SdlHost::UploadNewestFrame() {
   // The 256 colours in the texture's format (opaque).
   std::array<uint32_t, 256> colours;
   for (int i = 0; i < 256; ++i) {
-    const uint8_t* rgb = frameDac_.data() + i * 3;
-    colours[i] = SDL_MapRGBA(pixelFormat_, Dac6To8(rgb[0] & 63), Dac6To8(rgb[1] & 63), Dac6To8(rgb[2] & 63), 255);
+    const Rgb rgb = DacColour(frameDac_.data(), i);
+    colours[i] = SDL_MapRGBA(pixelFormat_, rgb.red, rgb.green, rgb.blue, 255);
   }
   // The colours straight into the texture's own memory.
   void* texels = nullptr;

@@ -151,8 +151,8 @@ void WebHost::Present(const DisplayFrame& frame) {
     std::memcpy(shownDac_.data(), frame.dac, shownDac_.size());
     for (int i = 0; i < 256; ++i) {
       // Little-endian RGBA, as the canvas's image data lays it out.
-      colours_[i] = uint32_t(Dac6To8(frame.dac[i * 3])) | uint32_t(Dac6To8(frame.dac[i * 3 + 1])) << 8 |
-                    uint32_t(Dac6To8(frame.dac[i * 3 + 2])) << 16 | 0xFF000000u;
+      const Rgb rgb = DacColour(frame.dac, i);
+      colours_[i] = uint32_t(rgb.red) | uint32_t(rgb.green) << 8 | uint32_t(rgb.blue) << 16 | 0xFF000000u;
     }
   }
   shownWidth_ = frame.width;

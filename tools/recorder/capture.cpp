@@ -92,9 +92,10 @@ std::vector<uint8_t> EncodePng(const DisplayFrame& frame) {
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = Dac6To8(frame.dac[i * 3]);
-    palette[i].green = Dac6To8(frame.dac[i * 3 + 1]);
-    palette[i].blue = Dac6To8(frame.dac[i * 3 + 2]);
+    const Rgb rgb = DacColour(frame.dac, i);
+    palette[i].red = rgb.red;
+    palette[i].green = rgb.green;
+    palette[i].blue = rgb.blue;
   }
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);

@@ -9,15 +9,6 @@
 #include "machine/palette.h"
 #include "tools/recorder/video.h"
 
-namespace {
-
-// A 6-bit DAC component in 8 bits, as the display shows it.
-uint8_t Eight(uint8_t six) {
-  return Dac6To8(six & 63);
-}
-
-}  // namespace
-
 SharpScaler::Axis SharpScaler::MakeAxis(int source, int target) {
   Axis axis;
   axis.source = source;
@@ -125,7 +116,10 @@ void SharpScaler::Scale(const uint8_t* pixels, int rasterWidth, int rasterHeight
   // The DAC's colours in 8 bits: blue, green, red, 0, as the output stores them.
   uint16_t colours[256 * 4];
   for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) colours[i * 4 + c] = Eight(dac[i * 3 + 2 - c]);
+    const Rgb rgb = DacColour(dac, i);
+    colours[i * 4 + 0] = rgb.blue;
+    colours[i * 4 + 1] = rgb.green;
+    colours[i * 4 + 2] = rgb.red;
     colours[i * 4 + 3] = 0;
   }
   Resample<4>(pixels, rasterWidth, rasterHeight, colours, width_, height_, out, stride);
@@ -137,7 +131,8 @@ void SharpScaler::ScaleYuv(const uint8_t* pixels, int rasterWidth, int rasterHei
   // each plane is scaled on its own, as the colours would be.
   uint16_t luma[256], blue[256], red[256];
   for (int i = 0; i < 256; ++i) {
-    const double r = Eight(dac[i * 3]) / 255.0, g = Eight(dac[i * 3 + 1]) / 255.0, b = Eight(dac[i * 3 + 2]) / 255.0;
+    const Rgb rgb = DacColour(dac, i);
+    const double r = rgb.red / 255.0, g = rgb.green / 255.0, b = rgb.blue / 255.0;
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
     luma[i] = uint16_t(std::lround(16 + 219 * y));
     blue[i] = uint16_t(std::lround(128 + 224 * (b - y) / 1.8556));
