@@ -10,8 +10,8 @@
 #include "assets/pictures.h"
 #include "driver/intro.h"
 #include "driver/timeline.h"
-#include "machine/screen.h"
 #include "machine/program_exit.h"
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "machine/cp437.h"
@@ -19,7 +19,7 @@
 #include "runtime/heap.h"
 #include "runtime/pc.h"
 #include "runtime/soundkit.h"
-#include "machine/timer.h"
+#include "machine/cpu.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
 

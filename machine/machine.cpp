@@ -16,6 +16,27 @@ Machine* current = nullptr;
 constexpr int64_t kPeriodNum = 1000000000000LL;
 constexpr int64_t kPeriodDen = 70086;
 
+// One read of a port over the ISA bus.
+constexpr int64_t kBusReadNs = 1000;
+// How much of the host's time between two status reads the machine's clock forgives: a
+// window's host that sleeps to its deadlines may wake a little late, or be kept off the
+// processor for a few milliseconds on a busy machine, and a retrace wait must not miss its
+// retrace for that.
+constexpr int64_t kHostSlackNs = 4000000;
+
+// The next moment at which the retrace bit of port 3DAh changes, after ns.
+int64_t NextRetraceEdge(int64_t ns) {
+  uint64_t k = 1;
+  // Retraces start at RetraceStartNs(k); find the one at or before ns by division.
+  const uint64_t guess = uint64_t(double(ns) * kRefreshHz / 1e9);
+  k = guess > 1 ? guess - 1 : 1;
+  for (;; ++k) {
+    const int64_t start = Machine::RetraceStartNs(k);
+    if (start > ns) return start;
+    if (start + kRetraceNs > ns) return start + kRetraceNs;
+  }
+}
+
 // The text screen's characters and attributes as the CRT controller reads them from start on,
 // into cells (80 x 25 pairs).
 void CopyTextCells(const Vga& vga, uint16_t start, std::vector<uint8_t>& cells) {
@@ -37,9 +58,24 @@ Machine::Machine(Host& h) : host(h) {
   ports.Register(kInputStatus,
                  [this]() -> uint8_t {
                    vga.attr.ResetFlipFlop();
-                   return InRetrace(statusReadNs) ? 0x09 : 0x00;
+                   return InRetrace(statusReadNs_) ? 0x09 : 0x00;
                  },
                  nullptr);
+}
+
+uint8_t Machine::ReadInputStatus() {
+  // A loop that only polls the status port sees nothing new until the retrace bit
+  // changes, so after two such reads the machine spins on to the next change at once.
+  // The machine's own time runs on from read to read: what the host spends showing a
+  // picture meanwhile (on the wall clock) is not seen by the polling loop, up to a few
+  // milliseconds of it.
+  int64_t now = Now();
+  if (statusPolls_ > 0) now = std::max(statusReadNs_, now - kHostSlackNs);
+  int64_t until = now + kBusReadNs;
+  if (++statusPolls_ > 2) until = std::max(until, NextRetraceEdge(now));
+  WaitUntil(until);
+  statusReadNs_ = until;
+  return ports.Read(kInputStatus);
 }
 
 int64_t Machine::RetraceStartNs(uint64_t k) {

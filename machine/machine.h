@@ -27,13 +27,17 @@ class Machine {
   Keyboard keyboard;
   PortTable ports;                        // every unit's ports
   uint8_t biosVideoMode = 3;              // the BIOS data area's current video mode
-  int statusPolls = 0;                    // consecutive reads of 3DAh with nothing between
-  int64_t statusReadNs = 0;               // the machine's time of the last read of 3DAh
   std::string scene = "Driver";           // the procedure running now, for the captures
   uint64_t framesDisplayed = 0;           // frames taken by the display so far
 
   // Nanoseconds since program start.
   int64_t Now() const { return host.NowNs(); }
+  // Notes one access of the CPU over the bus other than a read of the input status port: it ends
+  // a run of status polls.
+  void BusAccess() { statusPolls_ = 0; }
+  // The CPU's read of the input status port 3DAh: lets the bus time of the read pass (and, for a
+  // loop that only polls the port, the time until its retrace bit changes), then reads it.
+  uint8_t ReadInputStatus();
   // Lets time pass up to ns: displays frames at each retrace start, delivers keys.
   void WaitUntil(int64_t ns);
   // Lets time pass until the keyboard buffer holds a key (or a break). When the host has no key
@@ -48,6 +52,8 @@ class Machine {
 
  private:
   void DisplayFrameNow();
+  int statusPolls_ = 0;                   // consecutive reads of 3DAh with nothing between
+  int64_t statusReadNs_ = 0;              // the machine's time of the last read of 3DAh
   std::vector<uint8_t> raster_;
   std::vector<uint8_t> textCells_;
   uint16_t latchedStart_ = 0;

@@ -1,5 +1,5 @@
-// The I/O port space of the emulated PC: the table through which its units answer their ports, and
-// the program's own port instructions.
+// The I/O port space of the emulated PC: the ports' numbers and the table through which its units
+// answer them (the CPU's port instructions are in cpu.h).
 #pragma once
 
 #include <cstdint>
@@ -42,11 +42,3 @@ class PortTable {
   };
   std::unordered_map<uint16_t, Handlers> handlers_;
 };
-
-// Writes one byte to an I/O port of the current machine.
-void OutPortB(uint16_t port, uint8_t value);
-// Writes a 16-bit word: the low byte to the port, the high byte to port + 1.
-void OutPortW(uint16_t port, uint16_t value);
-// Reads one byte from an I/O port. Each read of the input status port 3DAh takes one
-// microsecond of machine time, as a read over the ISA bus does.
-uint8_t InPortB(uint16_t port);

@@ -1,11 +1,10 @@
-// The PC timer as the program sees it: the tick counter, the delay, halting until an interrupt.
+// The PC's timer: its tick counter, which runs at 1193182 / 65536 Hz (about 18.2 Hz) from
+// program start.
 #pragma once
 
 #include <cstdint>
 
-// The 16-bit tick counter: floor(t x 1193182 / 65536) mod 65536, t in seconds since start.
-uint16_t TickCount();
-// Waits exactly ms milliseconds; the interrupts (music, display) go on meanwhile.
-void Delay(uint32_t ms);
-// Halts the processor until the next timer interrupt (the next change of TickCount).
-void HaltUntilInterrupt();
+// Ticks since start at time ns: floor(t x 1193182 / 65536), t = ns in seconds.
+int64_t TicksAt(int64_t ns);
+// The moment (ns since start) at which tick number ticks begins.
+int64_t TickStartNs(int64_t ticks);

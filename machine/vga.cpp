@@ -12,8 +12,7 @@ void Vga::RegisterPorts(PortTable& ports) {
 void Vga::Write(uint16_t offset, uint8_t value) {
   rasterDirty = true;
   if (Chain4()) {
-    // Chained: the low two address bits pick the plane, the rest address within it.
-    planes[offset & 3][offset & 0xFFFC] = value;
+    ChainedByte(offset) = value;
     return;
   }
   for (int p = 0; p < 4; ++p)
@@ -21,6 +20,22 @@ void Vga::Write(uint16_t offset, uint8_t value) {
 }
 
 uint8_t Vga::Read(uint16_t offset) const {
-  if (Chain4()) return planes[offset & 3][offset & 0xFFFC];
+  if (Chain4()) return ChainedByte(offset);
   return planes[gc.ReadPlane()][offset];
+}
+
+void Vga::WriteBlock(uint16_t offset, const uint8_t* source, size_t count) {
+  rasterDirty = true;
+  if (Chain4()) {
+    for (size_t i = 0; i < count; ++i) ChainedByte(uint16_t(offset + i)) = source[i];
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) Write(uint16_t(offset + i), source[i]);
+}
+
+void Vga::FillWords(uint16_t offset, uint16_t value, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    Write(uint16_t(offset + 2 * i), uint8_t(value));
+    Write(uint16_t(offset + 2 * i + 1), uint8_t(value >> 8));
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/vga_attr.h"
@@ -12,6 +13,16 @@
 #include "machine/vga_seq.h"
 
 class PortTable;
+
+// A place in video memory: a plane and the offset within it.
+struct PlaneAddress {
+  int plane;
+  uint16_t offset;
+};
+
+// Where address at of the A000h window lands when chained (chain-4, as in mode 13h): the low two
+// address bits pick the plane, the rest address within it.
+constexpr PlaneAddress Chain4Address(uint16_t at) { return {at & 3, uint16_t(at & 0xFFFC)}; }
 
 class Vga {
  public:
@@ -33,7 +44,15 @@ class Vga {
   bool GraphicsMode() const { return attr.GraphicsMode(); }
   bool Chain4() const { return seq.Chain4(); }
 
+  // The byte that address at of the A000h window reaches when chained (Chain4Address).
+  uint8_t& ChainedByte(uint16_t at) { return planes[Chain4Address(at).plane][Chain4Address(at).offset]; }
+  uint8_t ChainedByte(uint16_t at) const { return planes[Chain4Address(at).plane][Chain4Address(at).offset]; }
+
   // CPU access to the A000h window (graphics) as the sequencer and graphics controller map it.
   void Write(uint16_t offset, uint8_t value);
   uint8_t Read(uint16_t offset) const;
+  // Writes count bytes from source at offset onwards (the addresses wrap at 64 KiB).
+  void WriteBlock(uint16_t offset, const uint8_t* source, size_t count);
+  // Writes count 16-bit words, low byte first, at offset onwards.
+  void FillWords(uint16_t offset, uint16_t value, size_t count);
 };

@@ -1,8 +1,8 @@
 // The text console: writing into the text screen's memory within a window, and reading keys.
 #include "runtime/console.h"
 
-#include "machine/screen.h"
 #include "machine/program_exit.h"
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/pc.h"
 
@@ -131,7 +131,7 @@ void ClrScr() {
     for (int y = c.top * 8; y < (c.bottom + 1) * 8 && y < kScreenHeight; ++y)
       for (int x = c.left * 8; x < (c.right + 1) * 8 && x < kScreenWidth; ++x) {
         const uint16_t at = uint16_t(y * kScreenWidth + x);
-        vga.planes[at & 3][at & 0xFFFC] = c.textAttr;
+        vga.ChainedByte(at) = c.textAttr;
       }
     vga.rasterDirty = true;
   }

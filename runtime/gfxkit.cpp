@@ -8,9 +8,8 @@
 #include "runtime/console.h"
 #include "runtime/heap.h"
 #include "runtime/pc.h"
+#include "machine/cpu.h"
 #include "machine/ports.h"
-#include "machine/timer.h"
-#include "machine/vgamem.h"
 
 namespace {
 

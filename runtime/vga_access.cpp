@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "runtime/pc.h"
+#include "machine/cpu.h"
 #include "machine/ports.h"
 #include "machine/screen.h"
-#include "machine/vgamem.h"
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   OutPortB(kDacWriteIndex, index);

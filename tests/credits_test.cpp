@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/bios.h"
-#include "machine/vgamem.h"
+#include "machine/cpu.h"
 #include "scenes/effects/credits.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"

@@ -6,7 +6,7 @@
 
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
-#include "machine/timer.h"
+#include "machine/cpu.h"
 #include "tests/testing.h"
 
 namespace {

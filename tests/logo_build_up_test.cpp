@@ -143,7 +143,7 @@ TEST_F(LogoBuildUpRun, StampedStoneIsCutAfter158Rows) {
       ASSERT_EQ(t.ScreenPixel(x, y), want) << "(" << x << ", " << y << ")";
     }
   for (int offset = kScreenBytes; offset < 65536; ++offset)
-    ASSERT_EQ(t.pc.vga.planes[offset & 3][offset & 0xFFFC], 0) << "past the screen at " << offset;
+    ASSERT_EQ(t.pc.vga.ChainedByte(uint16_t(offset)), 0) << "past the screen at " << offset;
   EXPECT_GT(seconds, 5.3);
   EXPECT_LT(seconds, 5.6);
 }

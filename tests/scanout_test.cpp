@@ -7,7 +7,7 @@
 #include "machine/ports.h"
 #include "machine/scanout.h"
 #include "runtime/vga_access.h"
-#include "machine/vgamem.h"
+#include "machine/cpu.h"
 #include "tests/testing.h"
 
 namespace {

@@ -159,7 +159,7 @@ TEST(Slides, PortraitClipsAtTheTopAndTheRightEdge) {
     }
   }
   for (int offset = kScreenBytes; offset < 65536; ++offset)
-    ASSERT_EQ(t.pc.vga.planes[offset & 3][offset & 0xFFFC], 0) << "past the screen at " << offset;
+    ASSERT_EQ(t.pc.vga.ChainedByte(uint16_t(offset)), 0) << "past the screen at " << offset;
   // The portrait's pixels are shown on the seated picture's grey ramp.
   for (int i = 0; i < 256; ++i) EXPECT_EQ(t.Dac(i), uint32_t((i >> 2) * 0x010101)) << "entry " << i;
 }

@@ -31,7 +31,7 @@ TestPc::TestPc(size_t heapBytes, bool keepFrames) : pc(host, heapBytes), scope_(
 
 uint8_t TestPc::ScreenPixel(int x, int y) const {
   const uint16_t at = uint16_t(y * kScreenWidth + x);
-  return pc.vga.planes[at & 3][at & 0xFFFC];
+  return pc.vga.ChainedByte(at);
 }
 
 uint32_t TestPc::Dac(int index) const {

@@ -13,7 +13,7 @@
 #include "machine/ports.h"
 #include "runtime/random.h"
 #include "runtime/vga_access.h"
-#include "machine/vgamem.h"
+#include "machine/cpu.h"
 #include "scenes/scenes.h"
 
 std::array<CreditStar, kCreditStarCount> CreditStars;

@@ -5,7 +5,7 @@
 #include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/timer.h"
+#include "machine/cpu.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "machine/vga_crtc.h"
 #include "machine/vga_seq.h"
 #include "runtime/vga_access.h"
-#include "machine/vgamem.h"
+#include "machine/cpu.h"
 #include "scenes/scenes.h"
 
 // The two waves; entry 255 is never read, every index being taken modulo 255.

@@ -4,7 +4,7 @@
 #include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
-#include "machine/timer.h"
+#include "machine/cpu.h"
 #include "scenes/scenes.h"
 
 namespace {
