@@ -20,6 +20,7 @@ struct DisplayFrame {
   const uint8_t* textCells = nullptr;  // text mode: 80x25 pairs of character and attribute
   std::string_view scene;            // the procedure running when it was taken
   bool rasterChanged = true;         // false when pixels equal the previous frame's
+  bool paletteChanged = true;        // false when dac equals the previous frame's
 };
 
 // A stream of sound samples that the host's audio output pulls.

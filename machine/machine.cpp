@@ -107,6 +107,9 @@ void Machine::DisplayFrameNow() {
   else vga.rasterDirty = false;
   latchedStart_ = vga.StartAddress();
   frame.rasterChanged = changed;
+  frame.paletteChanged = !paletteShown_ || shownPalette_ != vga.dac.entries;
+  shownPalette_ = vga.dac.entries;
+  paletteShown_ = true;
   frame.height = kRasterLines;
   frame.pixels = raster_.data();
   frame.dac = vga.dac.entries.data();

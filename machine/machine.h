@@ -8,6 +8,7 @@
 
 #include "machine/host.h"
 #include "machine/keyboard.h"
+#include "machine/palette.h"
 #include "machine/ports.h"
 #include "machine/vga.h"
 
@@ -43,7 +44,8 @@ class Machine {
   // Lets time pass until the keyboard buffer holds a key (or a break). When the host has no key
   // left to deliver, the machine tells it (Host::KeysRanOut) and the host decides what follows.
   void WaitForKey();
-  // Hands the host one extra picture of the screen as it is now, labelled (the exit frame).
+  // Hands the host one extra picture of the screen as it is now, labelled (the exit frame); it
+  // tells both its raster and its palette as changed.
   void CaptureFrame(std::string_view label);
   // Start time of retrace k (k >= 1).
   static int64_t RetraceStartNs(uint64_t k);
@@ -55,6 +57,8 @@ class Machine {
   int statusPolls_ = 0;                   // consecutive reads of 3DAh with nothing between
   int64_t statusReadNs_ = 0;              // the machine's time of the last read of 3DAh
   std::vector<uint8_t> raster_;
+  Palette shownPalette_{};                // the DAC as the last displayed frame showed it
+  bool paletteShown_ = false;             // a frame has been displayed with shownPalette_
   std::vector<uint8_t> textCells_;
   uint16_t latchedStart_ = 0;
   uint64_t renderedPhase_ = UINT64_MAX;

@@ -171,6 +171,39 @@ TEST(ScanOut, TheDisplayShowsTheTextPhasesAndRedrawsOnlyWhenOneChanges) {
   }
 }
 
+TEST(ScanOut, TheDisplayTellsAPaletteChangeInTheFrameAfterItAndOnlyThere) {
+  TestPc t;
+  BiosSetVideoMode(0x13);
+  struct Told {
+    bool raster, palette;
+  };
+  std::vector<Told> told;
+  t.host.onFrame = [&, keep = t.host.onFrame](const DisplayFrame& f) {
+    told.push_back({f.rasterChanged, f.paletteChanged});
+    keep(f);
+  };
+  t.Advance(50);
+  ASSERT_GE(told.size(), 3u);
+  EXPECT_TRUE(told[0].palette);  // the first frame: nothing shown before it
+  for (size_t i = 1; i < told.size(); ++i) EXPECT_FALSE(told[i].palette) << "frame " << i;
+  // A DAC entry changed through the ports: the next frame tells it, with the same raster.
+  const Palette before = t.pc.vga.dac.entries;
+  told.clear();
+  SetDacEntry(5, 1, 2, 3);
+  t.Advance(50);
+  ASSERT_GE(told.size(), 3u);
+  EXPECT_TRUE(told[0].palette);
+  EXPECT_FALSE(told[0].raster);
+  for (size_t i = 1; i < told.size(); ++i) EXPECT_FALSE(told[i].palette) << "frame " << i;
+  // Writing back what an entry holds changes nothing; so does a change undone before the retrace.
+  told.clear();
+  SetDacEntry(5, 1, 2, 3);
+  SetDacEntry(6, 9, 9, 9);
+  SetDacEntry(6, before[18], before[19], before[20]);
+  t.Advance(50);
+  for (size_t i = 0; i < told.size(); ++i) EXPECT_FALSE(told[i].palette) << "frame " << i;
+}
+
 TEST(ScanOut, TheStartAddressTakesEffectFromTheNextRetrace) {
   TestPc t;
   BiosSetVideoMode(0x13);
