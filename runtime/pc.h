@@ -12,7 +12,7 @@
 #include "runtime/gfxstate.h"
 #include "runtime/heapstate.h"
 
-struct SoundKit;  // the sound kit's state, owned by the kit (runtime/soundkit.h)
+struct SoundKit;  // the sound kit's state, owned by the kit (runtime/soundkitstate.h)
 
 class Pc : public Machine {
  public:

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/soundkit.h"
+#include "runtime/soundkitstate.h"
 
 // The kit of the current PC.
 SoundKit& CurrentKit();

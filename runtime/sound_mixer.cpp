@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "runtime/soundkit.h"
+#include "runtime/soundkitstate.h"
 
 namespace {
 

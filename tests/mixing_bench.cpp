@@ -8,6 +8,7 @@
 #include "hosts/host_headless.h"
 #include "runtime/pc.h"
 #include "runtime/soundkit.h"
+#include "runtime/soundkitstate.h"
 #include "sound/settings.h"
 #include "tests/testing.h"
 

@@ -6,6 +6,7 @@
 
 #include "machine/program_exit.h"
 #include "runtime/soundkit.h"
+#include "runtime/soundkitstate.h"
 #include "sound/music.h"
 #include "sound/setup_screen.h"
 #include "tests/sound_fixtures.h"

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "runtime/soundkit.h"
+#include "runtime/soundkitstate.h"
 #include "sound/music.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"

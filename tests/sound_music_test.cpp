@@ -12,6 +12,7 @@
 #include "runtime/console.h"
 #include "runtime/gfxkit.h"
 #include "runtime/soundkit.h"
+#include "runtime/soundkitstate.h"
 #include "sound/music.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"
