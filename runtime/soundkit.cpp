@@ -72,11 +72,11 @@ SoundKit& SoundKitOf(Pc& pc) {
 
 SoundKit& CurrentKit() { return SoundKitOf(CurrentPc()); }
 
-uint16_t EnterKitOperation(SoundKit& kit, const char* op, const char* subject) {
-  std::string entry(op);
+uint16_t EnterKitOperation(SoundKit& kit, KitOperationName op, const char* subject) {
+  std::string entry(op.Text());
   if (subject) entry.append("(").append(subject).append(")");
   kit.calls.push_back(std::move(entry));
-  const auto fault = kit.pc.kitFaults.find(op);
+  const auto fault = kit.pc.kitFaults.find(op.Text());
   if (fault == kit.pc.kitFaults.end()) return errOK;
   // The kit has no codes beyond its table.
   return fault->second <= kHighestKitError ? fault->second : uint16_t(errUndefined);

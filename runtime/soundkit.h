@@ -117,6 +117,21 @@ KitOptions& SoundKitOptions();
 // named in its comment; any operation also returns the code that a test forces on it (the
 // recorder's --fail), before it does anything.
 
+// The operations by name, as the call log and the forced faults name them: a new operation is
+// one entry here, and its code names itself by it (the compiler checks the name against this list).
+inline constexpr auto kKitOperations = std::to_array<std::string_view>({
+    "DeviceClose",  "DeviceCloseChannels", "DeviceDetect", "DeviceInit",        "DeviceOpenChannels",
+    "EmsClose",     "EmsOpen",             "KitAlloc",     "KitFree",           "PlayerAttachTimer",
+    "PlayerClose",  "PlayerDetachTimer",   "PlayerFree",   "PlayerIdentify",    "PlayerInit",
+    "PlayerLoad",   "PlayerStart",         "PlayerStop",   "TimerClose",        "TimerOpen",
+});
+// True when name is one of kKitOperations.
+constexpr bool IsKitOperation(std::string_view name) {
+  for (const std::string_view operation : kKitOperations)
+    if (operation == name) return true;
+  return false;
+}
+
 // EMS service: present is 1 when expanded memory is ready; this PC has none, so present is 0.
 // Returns errOK.
 uint16_t EmsOpen(uint16_t& present);

@@ -14,12 +14,7 @@ const std::vector<std::string_view> kSceneNames = {
     "ClosingScene", "Exit",
 };
 
-const std::vector<std::string_view> kKitOperationNames = {
-    "DeviceClose",  "DeviceCloseChannels", "DeviceDetect", "DeviceInit",        "DeviceOpenChannels",
-    "EmsClose",     "EmsOpen",             "KitAlloc",     "KitFree",           "PlayerAttachTimer",
-    "PlayerClose",  "PlayerDetachTimer",   "PlayerFree",   "PlayerIdentify",    "PlayerInit",
-    "PlayerLoad",   "PlayerStart",         "PlayerStop",   "TimerClose",        "TimerOpen",
-};
+const std::vector<std::string_view> kKitOperationNames(kKitOperations.begin(), kKitOperations.end());
 
 namespace {
 
