@@ -44,7 +44,7 @@ void StartUp(const ModuleChoice& choice) {
   ConsoleInit();
 
   SoundDefaults();
-  SoundOptions();
+  ForceEightBitOutput();
   SoundInit();
   const ModuleLookup module = FindModule(choice);
   Module = PlayModule(module.path, module.lookedIn);

@@ -24,8 +24,8 @@ AudioFormat CardFormat(const SoundDevice& device, uint16_t mixRate, uint16_t out
   if (device.hardware == SoundHardware::GravisUltrasound) return {kGravisRate, 2, 16};
   AudioFormat format;
   format.rate = std::clamp<int>(mixRate, kMinCardRate, MaxCardRate(device.hardware));
-  format.channels = (outputMode & ModeMono) && !(outputMode & ModeStereo) ? 1 : 2;
-  format.bits = (outputMode & Mode8Bit) && !(outputMode & Mode16Bit) ? 8 : 16;
+  format.channels = (outputMode & kModeMono) && !(outputMode & kModeStereo) ? 1 : 2;
+  format.bits = (outputMode & kMode8Bit) && !(outputMode & kMode16Bit) ? 8 : 16;
   return format;
 }
 
@@ -44,7 +44,7 @@ uint16_t DeviceDetect(SoundDevice& device, uint16_t& present) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "DeviceDetect", device.name)) return fault;
   present = device.hardware == SoundHardware::NoSound || kit.pc.host.HasAudioOutput() ? 1 : 0;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t DeviceInit(SoundDevice& device, uint16_t mixRate, uint16_t outputMode) {
@@ -56,49 +56,49 @@ uint16_t DeviceInit(SoundDevice& device, uint16_t mixRate, uint16_t outputMode) 
   if (device.hardware == SoundHardware::NoSound) {
     // Plays along in silence: no output is opened.
     kit.activeDevice = &device;
-    return errOK;
+    return kErrOk;
   }
-  if (!kit.pc.host.HasAudioOutput()) return errHardwareFailure;
+  if (!kit.pc.host.HasAudioOutput()) return kErrHardwareFailure;
   kit.format = CardFormat(device, mixRate, outputMode);
   kit.mix.assign(size_t(kit.format.rate) * size_t(kit.format.channels) / 4, 0);
   kit.stream = std::make_unique<CardStream>(kit);
   if (!kit.pc.host.OpenAudio(kit.format, kit.stream.get())) {
     kit.stream.reset();
-    return errHardwareFailure;
+    return kErrHardwareFailure;
   }
   kit.audioOpen = true;
   // The host may be pulling the stream already.
   KitAudioLock lock(kit);
   kit.activeDevice = &device;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t DeviceClose(SoundDevice& device) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "DeviceClose", device.name)) return fault;
-  if (kit.activeDevice != &device) return errOK;
+  if (kit.activeDevice != &device) return kErrOk;
   CloseCardOutput(kit);
   KitAudioLock lock(kit);
   kit.activeDevice = nullptr;
   kit.channelsOpen = 0;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t DeviceOpenChannels(SoundDevice& device, uint16_t channels) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "DeviceOpenChannels", device.name)) return fault;
-  if (kit.activeDevice != &device) return errHardwareFailure;
-  if (channels == 0 || channels > kMaxKitChannels) return errInvalidChannel;
+  if (kit.activeDevice != &device) return kErrHardwareFailure;
+  if (channels == 0 || channels > kMaxKitChannels) return kErrInvalidChannel;
   KitAudioLock lock(kit);
   kit.channelsOpen = channels;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t DeviceCloseChannels(SoundDevice& device) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "DeviceCloseChannels", device.name)) return fault;
-  if (kit.activeDevice != &device || kit.channelsOpen == 0) return errNoChannels;
+  if (kit.activeDevice != &device || kit.channelsOpen == 0) return kErrNoChannels;
   KitAudioLock lock(kit);
   kit.channelsOpen = 0;
-  return errOK;
+  return kErrOk;
 }

@@ -20,7 +20,7 @@ constexpr size_t kModTagAt = 1080;
 // The tags by which a MOD names its channel count.
 constexpr const char* kModTags[] = {"M.K.", "M!K!", "FLT4", "FLT8", "6CHN", "8CHN", "OCTA"};
 
-bool IsS3mPlayer(const ModulePlayer& player) { return &player == &ModulePlayerTable[0]; }
+bool IsS3mPlayer(const ModulePlayer& player) { return &player == &kModulePlayerTable[0]; }
 
 // True when libopenmpt read the file as the player's own format.
 bool OfPlayersFormat(const ModulePlayer& player, openmpt_module* mpt) {
@@ -58,7 +58,7 @@ uint16_t PlayerIdentify(const ModulePlayer& player, const uint8_t* header, uint1
     for (const char* tag : kModTags)
       if (std::memcmp(header + kModTagAt, tag, 4) == 0) recognised = 1;
   }
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t PlayerInit(const ModulePlayer& player, SoundDevice& device) {
@@ -66,7 +66,7 @@ uint16_t PlayerInit(const ModulePlayer& player, SoundDevice& device) {
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerInit", player.name)) return fault;
   kit.player = &player;
   kit.playerDevice = &device;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t PlayerClose(const ModulePlayer& player) {
@@ -77,7 +77,7 @@ uint16_t PlayerClose(const ModulePlayer& player) {
   kit.playing = nullptr;
   kit.player = nullptr;
   kit.playerDevice = nullptr;
-  return errOK;
+  return kErrOk;
 }
 
 // Reads the whole file (opened again by the kit) and has libopenmpt load it; the module
@@ -89,12 +89,12 @@ uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, Sound
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerLoad", player.name)) return fault;
   try {
     ModuleFile file;
-    if (!file.Open(fileName)) return errFileOpen;
+    if (!file.Open(fileName)) return kErrFileOpen;
     const long size = file.Size();
-    if (size < 0) return errFileRead;
-    if (size > kMaxModuleBytes) return errOutOfMemory;
+    if (size < 0) return kErrFileRead;
+    if (size > kMaxModuleBytes) return kErrOutOfMemory;
     std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (file.Read(data.data(), data.size()) != size) return errFileRead;
+    if (file.Read(data.data(), data.size()) != size) return kErrFileRead;
     file.Close();
 
     auto loaded = std::make_unique<KitModule>();  // first, so that it owns the module at once
@@ -102,11 +102,11 @@ uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, Sound
     openmpt_module* mpt = openmpt_module_create_from_memory2(
         data.data(), data.size(), openmpt_log_func_silent, nullptr, nullptr, nullptr,
         &error, nullptr, nullptr);
-    if (!mpt) return error == OPENMPT_ERROR_OUT_OF_MEMORY ? errOutOfMemory : errInvalidModule;
+    if (!mpt) return error == OPENMPT_ERROR_OUT_OF_MEMORY ? kErrOutOfMemory : kErrInvalidModule;
     loaded->mpt = mpt;
-    if (!OfPlayersFormat(player, mpt)) return errInvalidModule;
+    if (!OfPlayersFormat(player, mpt)) return kErrInvalidModule;
     const int32_t channels = openmpt_module_get_num_channels(mpt);
-    if (channels <= 0 || channels > kMaxKitChannels) return errInvalidChannel;
+    if (channels <= 0 || channels > kMaxKitChannels) return kErrInvalidChannel;
     loaded->channelCount = uint16_t(channels);
     loaded->moduleType = player.moduleType;
     openmpt_module_set_repeat_count(mpt, 0);
@@ -116,36 +116,36 @@ uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, Sound
     KitAudioLock lock(kit);
     kit.modules.push_back(std::move(loaded));
     module = kit.modules.back().get();
-    return errOK;
+    return kErrOk;
   } catch (const std::bad_alloc&) {
     // The machine's own memory ran out while loading: the kit's out-of-memory code.
-    return errOutOfMemory;
+    return kErrOutOfMemory;
   }
 }
 
 uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& /*device*/) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerFree", player.name)) return fault;
-  if (!IsLoaded(kit, module)) return errInvalidBlock;
+  if (!IsLoaded(kit, module)) return kErrInvalidBlock;
   KitAudioLock lock(kit);
   if (kit.playing == module) kit.playing = nullptr;
   std::erase_if(kit.modules, [module](const auto& loaded) { return loaded.get() == module; });
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t PlayerStart(const ModulePlayer& player, KitModule* module, uint16_t firstChannel,
                      uint16_t channels, uint16_t firstPosition, uint16_t lastPosition) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerStart", player.name)) return fault;
-  if (!IsLoaded(kit, module)) return errInvalidModule;
-  if (kit.channelsOpen == 0) return errNoChannels;
-  if (channels == 0 || firstChannel + channels > kit.channelsOpen) return errInvalidChannel;
+  if (!IsLoaded(kit, module)) return kErrInvalidModule;
+  if (kit.channelsOpen == 0) return kErrNoChannels;
+  if (channels == 0 || firstChannel + channels > kit.channelsOpen) return kErrInvalidChannel;
   KitAudioLock lock(kit);
   kit.firstPosition = firstPosition;
   kit.lastPosition = lastPosition;
   openmpt_module_set_position_order_row(module->mpt, firstPosition, 0);
   kit.playing = module;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t PlayerStop(const ModulePlayer& player) {
@@ -153,7 +153,7 @@ uint16_t PlayerStop(const ModulePlayer& player) {
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerStop", player.name)) return fault;
   KitAudioLock lock(kit);
   kit.playing = nullptr;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t PlayerAttachTimer(const ModulePlayer& player) {
@@ -161,7 +161,7 @@ uint16_t PlayerAttachTimer(const ModulePlayer& player) {
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerAttachTimer", player.name)) return fault;
   KitAudioLock lock(kit);
   kit.timerAttached = true;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t PlayerDetachTimer(const ModulePlayer& player) {
@@ -169,5 +169,5 @@ uint16_t PlayerDetachTimer(const ModulePlayer& player) {
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerDetachTimer", player.name)) return fault;
   KitAudioLock lock(kit);
   kit.timerAttached = false;
-  return errOK;
+  return kErrOk;
 }

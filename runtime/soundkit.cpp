@@ -7,7 +7,7 @@
 #include "runtime/pc.h"
 #include "runtime/sound_internal.h"
 
-const char* const KitErrorMessages[kKitErrorCount] = {
+const char* const kKitErrorMessages[kKitErrorCount] = {
     "OK",
     "Undefined error",
     "Out of conventional memory",
@@ -33,10 +33,10 @@ const char* const KitErrorMessages[kKitErrorCount] = {
 };
 
 const char* KitErrorMessage(uint16_t code) {
-  return code <= kHighestKitError ? KitErrorMessages[code] : KitErrorMessages[errUndefined];
+  return code <= kHighestKitError ? kKitErrorMessages[code] : kKitErrorMessages[kErrUndefined];
 }
 
-const std::array<ModulePlayer, kModulePlayers> ModulePlayerTable = {{
+const std::array<ModulePlayer, kModulePlayers> kModulePlayerTable = {{
     {"S3M", 0},
     {"MOD", 1},
 }};
@@ -77,9 +77,9 @@ uint16_t EnterKitOperation(SoundKit& kit, KitOperationName op, const char* subje
   if (subject) entry.append("(").append(subject).append(")");
   kit.calls.push_back(std::move(entry));
   const auto fault = kit.pc.kitFaults.find(op.Text());
-  if (fault == kit.pc.kitFaults.end()) return errOK;
+  if (fault == kit.pc.kitFaults.end()) return kErrOk;
   // The kit has no codes beyond its table.
-  return fault->second <= kHighestKitError ? fault->second : uint16_t(errUndefined);
+  return fault->second <= kHighestKitError ? fault->second : uint16_t(kErrUndefined);
 }
 
 KitAudioLock::KitAudioLock(SoundKit& kit) : kit_(kit) {
@@ -101,14 +101,14 @@ uint16_t EmsOpen(uint16_t& present) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "EmsOpen")) return fault;
   present = 0;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t EmsClose() {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "EmsClose")) return fault;
   kit.emsOpen = false;
-  return errOK;
+  return kErrOk;
 }
 
 // The timer service. The emulated PC's clock keeps TickCount by itself, so owning the
@@ -117,7 +117,7 @@ uint16_t TimerOpen() {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "TimerOpen")) return fault;
   kit.timerOpen = true;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t TimerClose() {
@@ -126,27 +126,27 @@ uint16_t TimerClose() {
   KitAudioLock lock(kit);
   kit.timerOpen = false;
   kit.timerAttached = false;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t KitAlloc(uint16_t size, void*& block) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "KitAlloc")) return fault;
   void* memory = TryGetMem(size);
-  if (!memory) return errOutOfMemory;
+  if (!memory) return kErrOutOfMemory;
   kit.blocks[memory] = size;
   block = memory;
-  return errOK;
+  return kErrOk;
 }
 
 uint16_t KitFree(void* block) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "KitFree")) return fault;
   const auto found = kit.blocks.find(block);
-  if (found == kit.blocks.end()) return errInvalidBlock;
+  if (found == kit.blocks.end()) return kErrInvalidBlock;
   FreeMem(found->first, found->second);
   kit.blocks.erase(found);
-  return errOK;
+  return kErrOk;
 }
 
 void SoundKitShutdown(Pc& pc) {

@@ -11,33 +11,33 @@
 class Pc;
 struct openmpt_module;
 
-// The kit's error codes: every operation returns one, errOK for success.
+// The kit's error codes: every operation returns one, kErrOk for success.
 enum KitError : uint16_t {
-  errOK = 0,
-  errUndefined = 1,
-  errOutOfMemory = 2,
-  errHeapCorrupted = 3,
-  errInvalidBlock = 4,
-  errOutOfEms = 5,
-  errEmsHeapCorrupted = 6,
-  errInvalidEmsBlock = 7,
-  errEmmFailure = 8,
-  errOutOfCardMemory = 9,
-  errCardHeapCorrupted = 10,
-  errInvalidCardBlock = 11,
-  errOutOfInstruments = 12,
-  errFileOpen = 13,
-  errFileRead = 14,
-  errInvalidModule = 15,
-  errInvalidInstrument = 16,
-  errInvalidPatterns = 17,
-  errInvalidChannel = 18,
-  errInvalidInstHandle = 19,
-  errNoChannels = 20,
-  errHardwareFailure = 21,
+  kErrOk = 0,
+  kErrUndefined = 1,
+  kErrOutOfMemory = 2,
+  kErrHeapCorrupted = 3,
+  kErrInvalidBlock = 4,
+  kErrOutOfEms = 5,
+  kErrEmsHeapCorrupted = 6,
+  kErrInvalidEmsBlock = 7,
+  kErrEmmFailure = 8,
+  kErrOutOfCardMemory = 9,
+  kErrCardHeapCorrupted = 10,
+  kErrInvalidCardBlock = 11,
+  kErrOutOfInstruments = 12,
+  kErrFileOpen = 13,
+  kErrFileRead = 14,
+  kErrInvalidModule = 15,
+  kErrInvalidInstrument = 16,
+  kErrInvalidPatterns = 17,
+  kErrInvalidChannel = 18,
+  kErrInvalidInstHandle = 19,
+  kErrNoChannels = 20,
+  kErrHardwareFailure = 21,
 };
 // The highest code of the kit: a code above it is not the kit's.
-constexpr uint16_t kHighestKitError = errHardwareFailure;
+constexpr uint16_t kHighestKitError = kErrHardwareFailure;
 constexpr int kKitErrorCount = kHighestKitError + 1;
 
 // The most channels a device opens and a module may have.
@@ -52,15 +52,15 @@ constexpr long kMaxModuleBytes = 32L * 1024 * 1024;
 constexpr size_t kModuleHeaderBytes = 1084;
 
 // The message for each kit error code.
-extern const char* const KitErrorMessages[kKitErrorCount];
-// KitErrorMessages[code], or "Undefined error" for a code outside the table.
+extern const char* const kKitErrorMessages[kKitErrorCount];
+// kKitErrorMessages[code], or "Undefined error" for a code outside the table.
 const char* KitErrorMessage(uint16_t code);
 
 // Output-mode flags of DeviceInit. Where neither flag of a pair is set the device chooses.
-constexpr uint16_t ModeMono = 1;
-constexpr uint16_t ModeStereo = 2;
-constexpr uint16_t Mode8Bit = 4;
-constexpr uint16_t Mode16Bit = 8;
+constexpr uint16_t kModeMono = 1;
+constexpr uint16_t kModeStereo = 2;
+constexpr uint16_t kMode8Bit = 4;
+constexpr uint16_t kMode16Bit = 8;
 
 // The hardware a sound device drives.
 enum class SoundHardware { GravisUltrasound, ProAudioSpectrum, WindowsSoundSystem, SoundBlaster, NoSound };
@@ -83,7 +83,7 @@ struct ModulePlayer {
 constexpr int kModulePlayers = 2;
 
 // The player table, in the order in which the players are tried: S3M, then MOD.
-extern const std::array<ModulePlayer, kModulePlayers> ModulePlayerTable;
+extern const std::array<ModulePlayer, kModulePlayers> kModulePlayerTable;
 
 // The kit's options, read while modules load and play. libopenmpt has no switch for any of
 // them: it always obeys the panning commands and takes MOD set-speed values above 32 as the
@@ -113,7 +113,7 @@ std::array<SoundDevice, kSoundDevices>& SoundDeviceTable();
 // The kit options of the current PC.
 KitOptions& SoundKitOptions();
 
-// The kit's operations. Each returns errOK when it has done its work, or the kit error code
+// The kit's operations. Each returns kErrOk when it has done its work, or the kit error code
 // named in its comment; any operation also returns the code that a test forces on it (the
 // recorder's --fail), before it does anything.
 
@@ -133,63 +133,63 @@ constexpr bool IsKitOperation(std::string_view name) {
 }
 
 // EMS service: present is 1 when expanded memory is ready; this PC has none, so present is 0.
-// Returns errOK.
+// Returns kErrOk.
 uint16_t EmsOpen(uint16_t& present);
-// Returns errOK.
+// Returns kErrOk.
 uint16_t EmsClose();
-// Timer service: owns the timer interrupt from TimerOpen to TimerClose. Both return errOK.
+// Timer service: owns the timer interrupt from TimerOpen to TimerClose. Both return kErrOk.
 uint16_t TimerOpen();
 uint16_t TimerClose();
 
 // Sound devices.
 // Sets present to 1 when the device's card is there (No Sound always is; a card whenever the
-// machine has a sound output), else 0. Returns errOK.
+// machine has a sound output), else 0. Returns kErrOk.
 uint16_t DeviceDetect(SoundDevice& device, uint16_t& present);
-// Starts the device's output at mixRate in outputMode. Returns errHardwareFailure when the card
+// Starts the device's output at mixRate in outputMode. Returns kErrHardwareFailure when the card
 // has no sound output to play through, or the output cannot be opened.
 uint16_t DeviceInit(SoundDevice& device, uint16_t mixRate, uint16_t outputMode);
-// Stops the device's output (nothing to do for a device not started). Returns errOK.
+// Stops the device's output (nothing to do for a device not started). Returns kErrOk.
 uint16_t DeviceClose(SoundDevice& device);
-// Returns errHardwareFailure when the device is not the one started, errInvalidChannel when
+// Returns kErrHardwareFailure when the device is not the one started, kErrInvalidChannel when
 // channels is 0 or above kMaxKitChannels.
 uint16_t DeviceOpenChannels(SoundDevice& device, uint16_t channels);
-// Returns errNoChannels when the device is not the one started or has no channels open.
+// Returns kErrNoChannels when the device is not the one started or has no channels open.
 uint16_t DeviceCloseChannels(SoundDevice& device);
 
 // Conventional memory from the PC's heap.
-// Returns errOutOfMemory when the heap cannot supply size bytes.
+// Returns kErrOutOfMemory when the heap cannot supply size bytes.
 uint16_t KitAlloc(uint16_t size, void*& block);
-// Returns errInvalidBlock when block is not one that KitAlloc gave and is still held.
+// Returns kErrInvalidBlock when block is not one that KitAlloc gave and is still held.
 uint16_t KitFree(void* block);
 
 // Module players.
 // Sets recognised to 1 when the header (kModuleHeaderBytes) carries the player's signature,
-// else 0. Returns errOK.
+// else 0. Returns kErrOk.
 uint16_t PlayerIdentify(const ModulePlayer& player, const uint8_t* header, uint16_t& recognised);
-// Sets the player up to play through device. Returns errOK.
+// Sets the player up to play through device. Returns kErrOk.
 uint16_t PlayerInit(const ModulePlayer& player, SoundDevice& device);
-// Stops the player and lets go of its device. Returns errOK.
+// Stops the player and lets go of its device. Returns kErrOk.
 uint16_t PlayerClose(const ModulePlayer& player);
-// Loads the whole module file for playing through device. Returns errFileOpen when the file
-// cannot be opened (missing, not an ordinary file, refused), errFileRead when it cannot be read
-// to its end, errOutOfMemory when it is larger than the kit can hold (kMaxModuleBytes) or memory
-// runs out while loading, errInvalidModule when it is no module of the player's format, and
-// errInvalidChannel when the module has no channels or more than kMaxKitChannels.
+// Loads the whole module file for playing through device. Returns kErrFileOpen when the file
+// cannot be opened (missing, not an ordinary file, refused), kErrFileRead when it cannot be read
+// to its end, kErrOutOfMemory when it is larger than the kit can hold (kMaxModuleBytes) or memory
+// runs out while loading, kErrInvalidModule when it is no module of the player's format, and
+// kErrInvalidChannel when the module has no channels or more than kMaxKitChannels.
 uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device,
                     KitModule*& module);
 // Releases the module and its samples. device is kept as the original call passes it: the kit
-// needs only the module. Returns errInvalidBlock when module is not a loaded module.
+// needs only the module. Returns kErrInvalidBlock when module is not a loaded module.
 uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& device);
 // Plays song positions firstPosition..lastPosition on channels firstChannel onward, repeating
-// from firstPosition. Returns errInvalidModule when module is not a loaded module, errNoChannels
-// when no channels are open, errInvalidChannel when channels is 0 or the range runs past the
+// from firstPosition. Returns kErrInvalidModule when module is not a loaded module, kErrNoChannels
+// when no channels are open, kErrInvalidChannel when channels is 0 or the range runs past the
 // open channels.
 uint16_t PlayerStart(const ModulePlayer& player, KitModule* module, uint16_t firstChannel,
                      uint16_t channels, uint16_t firstPosition, uint16_t lastPosition);
-// Stops the music. Returns errOK.
+// Stops the music. Returns kErrOk.
 uint16_t PlayerStop(const ModulePlayer& player);
 // From attach to detach the timer calls the player, and only then does the music advance.
-// Both return errOK.
+// Both return kErrOk.
 uint16_t PlayerAttachTimer(const ModulePlayer& player);
 uint16_t PlayerDetachTimer(const ModulePlayer& player);
 

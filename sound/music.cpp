@@ -26,12 +26,12 @@ constexpr uint16_t kLastPosition = 32767;
 
 // Reports a failed kit operation while bringing the sound up or stopping the music.
 void Check(uint16_t code) {
-  if (code != errOK) SoundError(KitErrorMessage(code));
+  if (code != kErrOk) SoundError(KitErrorMessage(code));
 }
 
 // Reports a failed kit operation while closing.
 void CheckClose(uint16_t code) {
-  if (code != errOK) SoundUninitError(KitErrorMessage(code));
+  if (code != kErrOk) SoundUninitError(KitErrorMessage(code));
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ void SoundDefaults() {
   modulePlayer = nullptr;
 }
 
-void SoundOptions() {
-  soundSettings.outputMode = uint16_t((soundSettings.outputMode | Mode8Bit) & ~Mode16Bit);
+void ForceEightBitOutput() {
+  soundSettings.outputMode = uint16_t((soundSettings.outputMode | kMode8Bit) & ~kMode16Bit);
 }
 
 void SoundInit() {
@@ -90,7 +90,7 @@ ModuleHandle PlayModule(std::string_view fileName, std::string_view notFound) {
 
   // The first player that recognises the header plays it: S3M before MOD.
   modulePlayer = nullptr;
-  for (const ModulePlayer& player : ModulePlayerTable) {
+  for (const ModulePlayer& player : kModulePlayerTable) {
     if (modulePlayer) break;
     uint16_t recognised = 0;
     Check(PlayerIdentify(player, header, recognised));

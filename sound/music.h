@@ -29,7 +29,9 @@ extern SoundProgress soundProgress;
 extern const ModulePlayer* modulePlayer;
 
 void SoundDefaults();
-void SoundOptions();
+// The driver's sound options step: forces 8-bit output (kMode8Bit added to the chosen output
+// mode, kMode16Bit taken out). It reads no command line.
+void ForceEightBitOutput();
 void SoundInit();
 // Loads the module file and starts it playing. When the file cannot be opened, notFound (where
 // the program looked, when it found no module file at all) is written under the kit's message.

@@ -18,7 +18,7 @@ constexpr uint16_t kDevicePort = 0xFFFF;
 constexpr uint8_t kDeviceIrq = 0xFF;
 constexpr uint8_t kDeviceDma = 0xFF;
 
-// The sound choices of the run: set by SoundDefaults, SoundOptions and the setup screen,
+// The sound choices of the run: set by SoundDefaults, ForceEightBitOutput and the setup screen,
 // applied by SoundInit.
 struct SoundSettings {
   SoundDevice* device = nullptr;        // the chosen device, none until the setup screen
@@ -26,7 +26,7 @@ struct SoundSettings {
   uint8_t irq = kDeviceIrq;             // interrupt line
   uint8_t dma = kDeviceDma;             // DMA channel
   uint16_t mixRate = kDefaultMixRate;   // output rate given to DeviceInit (Hz)
-  uint16_t outputMode = 0;              // ModeMono, ModeStereo, Mode8Bit, Mode16Bit
+  uint16_t outputMode = 0;              // kModeMono, kModeStereo, kMode8Bit, kMode16Bit
 };
 
 // The run's one instance (the music service's).

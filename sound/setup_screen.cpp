@@ -46,10 +46,10 @@ struct DeviceChoice {
 
 // Keys 1 to 5 of the device menu; key 6 is autodetection.
 constexpr DeviceChoice kDeviceChoices[5] = {
-    {kGravisUltrasound, ModeStereo, ModeMono, kDefaultMixRate},
-    {kSoundBlaster, ModeMono, ModeStereo, kSoundBlasterMixRate},
-    {kSoundBlaster, ModeMono, ModeStereo, kSoundBlasterMixRate},
-    {kProAudioSpectrum, ModeMono, ModeStereo, kProAudioSpectrumMixRate},
+    {kGravisUltrasound, kModeStereo, kModeMono, kDefaultMixRate},
+    {kSoundBlaster, kModeMono, kModeStereo, kSoundBlasterMixRate},
+    {kSoundBlaster, kModeMono, kModeStereo, kSoundBlasterMixRate},
+    {kProAudioSpectrum, kModeMono, kModeStereo, kProAudioSpectrumMixRate},
     {kNoSound, 0, 0, 0},
 };
 constexpr int kAutodetectionChoice = 5;
@@ -143,11 +143,11 @@ void Autodetect() {
     if (soundSettings.device) break;
     uint16_t present = 0;
     const uint16_t code = DeviceDetect(device, present);
-    if (code != errOK) SoundError(KitErrorMessage(code));
+    if (code != kErrOk) SoundError(KitErrorMessage(code));
     if (present == 1) soundSettings.device = &device;
   }
   if (soundSettings.device && soundSettings.device->hardware == SoundHardware::SoundBlaster) {
-    soundSettings.outputMode = uint16_t((soundSettings.outputMode | ModeMono) & ~ModeStereo);
+    soundSettings.outputMode = uint16_t((soundSettings.outputMode | kModeMono) & ~kModeStereo);
     soundSettings.mixRate = kSoundBlasterMixRate;
   }
 }

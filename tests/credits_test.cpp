@@ -17,13 +17,13 @@ namespace {
 TEST(CreditsTable, InventedLinesKeepTheirLengths) {
   const std::array<std::pair<int, size_t>, 5> kRoles = {{{5, 20}, {7, 21}, {8, 33}, {13, 37}, {15, 29}}};
   for (auto [index, length] : kRoles) {
-    EXPECT_EQ(CreditEvents[index].text.size(), length) << CreditEvents[index].text;
+    EXPECT_EQ(kCreditEvents[index].text.size(), length) << kCreditEvents[index].text;
   }
-  for (const CreditEvent& event : CreditEvents)
+  for (const CreditEvent& event : kCreditEvents)
     for (char ch : event.text)
       EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || std::string_view(" ,:!-.").find(ch) != std::string_view::npos)
           << event.text;
-  EXPECT_EQ(CreditEvents[15].text.back(), '!');
+  EXPECT_EQ(kCreditEvents[15].text.back(), '!');
 }
 
 // The palette's grey ramp for the stars and the two pale text colours.
@@ -48,10 +48,10 @@ void SetPixel(int x, int y, uint8_t v) { PokeVideo(uint16_t(y * 320 + x), v); }
 void OneStar(int16_t x, int16_t y, int16_t z) {
   BiosSetVideoMode(0x13);
   for (int i = 0; i < kCreditStarCount; ++i) {
-    CreditStars[i] = {0, 0, 200};
-    CreditSpeeds[i] = 0;
+    creditStars[i] = {0, 0, 200};
+    creditSpeeds[i] = 0;
   }
-  CreditStars[0] = {x, y, z};
+  creditStars[0] = {x, y, z};
 }
 
 // A star is drawn only strictly inside the screen: a new position on column 0 or 320, row 0
@@ -72,7 +72,7 @@ TEST(CreditStars, ResetOnColumnZeroOrRowZero) {
     TestPc t;
     OneStar(c.x, c.y, c.z);
     StepStars();
-    const CreditStar& star = CreditStars[0];
+    const CreditStar& star = creditStars[0];
     if (c.reset) {
       EXPECT_GE(star.z, 200);
       EXPECT_LT(star.z, 300);
@@ -125,7 +125,7 @@ TEST(CreditStars, SpeedFromPlaceAndDepth) {
     TestPc t;
     OneStar(c.x, c.y, c.z);
     StepStars();
-    EXPECT_EQ(CreditSpeeds[0], c.speed) << c.x << ", " << c.y << ", " << c.z;
+    EXPECT_EQ(creditSpeeds[0], c.speed) << c.x << ", " << c.y << ", " << c.z;
   }
 }
 
@@ -134,7 +134,7 @@ TEST(CreditStars, SpeedFromPlaceAndDepth) {
 TEST(CreditLine, StartsEightPixelsRightOfXAfterOneStarFrame) {
   TestPc t;
   OneStar(0, 0, 200);
-  CreditFont = BiosGetFontAddress(0x01);
+  creditFont = BiosGetFontAddress(0x01);
   SetPixel(18, 50, 20);  // under the first glyph's top-left corner
   const uint64_t frames = t.pc.framesDisplayed;
   DrawCreditLine(10, 50, "A1:", 33);
@@ -148,7 +148,7 @@ TEST(CreditLine, StartsEightPixelsRightOfXAfterOneStarFrame) {
       bool bit = false;
       if (inText) {
         const uint8_t code = uint8_t("A1:"[j - 1]);
-        bit = (CreditFont[8 * code + (y - 50)] >> (7 - (x - 10 - 8 * j))) & 1;
+        bit = (creditFont[8 * code + (y - 50)] >> (7 - (x - 10 - 8 * j))) & 1;
       }
       const uint8_t want = bit ? 33 : (x == 18 && y == 50 ? 20 : 0);
       EXPECT_EQ(Pixel(x, y), want) << "(" << x << ", " << y << ")";
@@ -169,18 +169,18 @@ std::vector<ShownLine> LineFrames() {
   std::vector<ShownLine> lines;
   auto waitsBefore = [](int t) {
     size_t w = size_t(t - 1);
-    for (const CreditEvent& e : CreditEvents)
+    for (const CreditEvent& e : kCreditEvents)
       if (e.frame < t && !e.text.empty()) ++w;
     return w;
   };
-  for (size_t i = 0; i < CreditEvents.size(); ++i) {
-    const CreditEvent& e = CreditEvents[i];
+  for (size_t i = 0; i < kCreditEvents.size(); ++i) {
+    const CreditEvent& e = kCreditEvents[i];
     if (e.text.empty()) continue;
     size_t j = 0;
     for (size_t k = 0; k <= i; ++k)
-      if (CreditEvents[k].frame == e.frame && !CreditEvents[k].text.empty()) ++j;
+      if (kCreditEvents[k].frame == e.frame && !kCreditEvents[k].text.empty()) ++j;
     size_t last = 511;
-    for (const CreditEvent& c : CreditEvents)
+    for (const CreditEvent& c : kCreditEvents)
       if (c.text.empty() && c.frame > e.frame) {
         last = waitsBefore(c.frame) - 1;
         break;

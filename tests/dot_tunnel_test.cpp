@@ -37,7 +37,7 @@ Buffer PathRings(uint16_t phase, const std::vector<Ring>& rings) {
   for (const Ring& ring : rings)
     for (uint16_t a = 0; a <= 268; a += 2) {
       const uint16_t idx = PathIndex(phase, a);
-      PlotTunnelDot(Shape, PathTableX[idx], PathTableY[idx], ring.radius, a, ring.colour, b.data());
+      PlotTunnelDot(kShape, PathTableX[idx], PathTableY[idx], ring.radius, a, ring.colour, b.data());
     }
   return b;
 }
@@ -103,18 +103,18 @@ TEST(PlotTunnelDot, PlacesAndClipsEachDotOnItsOwn) {
   tunnel_a::BuildRingTable();
   tunnel_c::BuildTables();
   const DotCase cases[] = {
-      {"centre", &tunnel_a::Shape, 0, 0, 0, 0, 160, 100},
-      {"A: 300 x 3 / 17 truncates to 52", &tunnel_a::Shape, 0, 0, 300, 0, 212, 100},
-      {"A: 300 x 2 / 17 across, 300 x 2 / 32 down", &tunnel_a::Shape, 0, 0, 300, 13, 195, 118},
-      {"C: 10 x 3 / -12 = -2.5 truncates to -2", &tunnel_c::Shape, 0, 0, 10, 0, 138, 100},
-      {"C: left edge", &tunnel_c::Shape, -140, 0, 0, 0, 0, 100},
-      {"C: one left of the edge is negative, skipped", &tunnel_c::Shape, -141, 0, 0, 0, -1, -1},
-      {"C: right edge", &tunnel_c::Shape, 179, 0, 0, 0, 319, 100},
-      {"C: column 320 is skipped", &tunnel_c::Shape, 180, 0, 0, 0, -1, -1},
-      {"C: bottom row", &tunnel_c::Shape, 0, 99, 0, 0, 140, 199},
-      {"C: row 200 is skipped", &tunnel_c::Shape, 0, 100, 0, 0, -1, -1},
-      {"C: row -1 is skipped", &tunnel_c::Shape, 0, -101, 0, 0, -1, -1},
-      {"A: a large ring's dot far off the screen", &tunnel_a::Shape, 0, 0, 1765, 0, -1, -1},
+      {"centre", &tunnel_a::kShape, 0, 0, 0, 0, 160, 100},
+      {"A: 300 x 3 / 17 truncates to 52", &tunnel_a::kShape, 0, 0, 300, 0, 212, 100},
+      {"A: 300 x 2 / 17 across, 300 x 2 / 32 down", &tunnel_a::kShape, 0, 0, 300, 13, 195, 118},
+      {"C: 10 x 3 / -12 = -2.5 truncates to -2", &tunnel_c::kShape, 0, 0, 10, 0, 138, 100},
+      {"C: left edge", &tunnel_c::kShape, -140, 0, 0, 0, 0, 100},
+      {"C: one left of the edge is negative, skipped", &tunnel_c::kShape, -141, 0, 0, 0, -1, -1},
+      {"C: right edge", &tunnel_c::kShape, 179, 0, 0, 0, 319, 100},
+      {"C: column 320 is skipped", &tunnel_c::kShape, 180, 0, 0, 0, -1, -1},
+      {"C: bottom row", &tunnel_c::kShape, 0, 99, 0, 0, 140, 199},
+      {"C: row 200 is skipped", &tunnel_c::kShape, 0, 100, 0, 0, -1, -1},
+      {"C: row -1 is skipped", &tunnel_c::kShape, 0, -101, 0, 0, -1, -1},
+      {"A: a large ring's dot far off the screen", &tunnel_a::kShape, 0, 0, 1765, 0, -1, -1},
   };
   for (const DotCase& c : cases) {
     Buffer b(kScreenBytes, 0);
@@ -136,7 +136,7 @@ TEST(DotTunnelA, FirstSevenFramesBlackThenFrameEightsRings) {
   EXPECT_EQ(state.innerRadius, 265);
   EXPECT_EQ(state.outerLimit, 280);
   tunnel_a::DrawFrame(state, b.data());
-  EXPECT_EQ(b, CentredRings(tunnel_a::Shape, {{265, 20}, {266, 20}, {267, 21}, {269, 21}, {271, 21}, {273, 22}, {276, 23}}));
+  EXPECT_EQ(b, CentredRings(tunnel_a::kShape, {{265, 20}, {266, 20}, {267, 21}, {269, 21}, {271, 21}, {273, 22}, {276, 23}}));
 }
 
 TEST(DotTunnelA, ClosesInToNinetyFiveThenRacesOutForSixtySixFrames) {
@@ -171,7 +171,7 @@ TEST(DotTunnelB, ColourJumpsToWhiteAtTheFirstRiseAndCountsOnUncapped) {
   }
   tunnel_b::DrawFrame(state, b.data());
   // The table now holds frame 8's curve, k = 1 + 7 x 0.87.
-  EXPECT_EQ(b, CentredRings(tunnel_b::Shape, {{265, 20}, {266, 20}, {267, 31}, {269, 31}, {271, 31}, {273, 32}, {276, 33}}));
+  EXPECT_EQ(b, CentredRings(tunnel_b::kShape, {{265, 20}, {266, 20}, {267, 31}, {269, 31}, {271, 31}, {273, 32}, {276, 33}}));
 }
 
 TEST(DotTunnelB, InnerRadiusCourseOverEightyFrames) {
@@ -258,7 +258,7 @@ TEST_F(DotTunnelScene, TunnelAShowsSixtySixFramesThenFlashesWhite) {
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(Black(ShownScreen(frames[i]))) << i;
   tunnel_a::BuildRingTable();
   EXPECT_EQ(ShownScreen(frames[7]),
-            CentredRings(tunnel_a::Shape, {{265, 20}, {266, 20}, {267, 21}, {269, 21}, {271, 21}, {273, 22}, {276, 23}}));
+            CentredRings(tunnel_a::kShape, {{265, 20}, {266, 20}, {267, 21}, {269, 21}, {271, 21}, {273, 22}, {276, 23}}));
   EXPECT_EQ(LastChange(frames), 65u);  // one displayed frame per tunnel frame
   for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac.entries[i], 63) << i;
   EXPECT_EQ(pc.pc.heap.used, heapBefore);

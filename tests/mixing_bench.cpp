@@ -24,7 +24,7 @@ void MixTune(benchmark::State& state, int deviceIndex, uint16_t mixRate, uint16_
   Pc pc(host);
   PcScope scope(pc);
   SoundDevice& device = SoundDeviceTable()[deviceIndex];
-  const ModulePlayer& player = ModulePlayerTable[0];
+  const ModulePlayer& player = kModulePlayerTable[0];
   KitModule* module = nullptr;
   if (TimerOpen() || DeviceInit(device, mixRate, mode) || PlayerInit(player, device) ||
       PlayerLoad(player, ModulePath(), device, module) || DeviceOpenChannels(device, module->channelCount) ||
@@ -50,6 +50,6 @@ void MixTune(benchmark::State& state, int deviceIndex, uint16_t mixRate, uint16_
 
 }  // namespace
 
-BENCHMARK_CAPTURE(MixTune, GravisUltrasound, 0, 44100, Mode8Bit, kGravisTarget)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(MixTune, SoundBlaster, 3, kSoundBlasterMixRate, Mode8Bit | ModeMono, 0.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(MixTune, ProAudioSpectrum, 1, 22050, Mode8Bit | ModeMono, 0.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MixTune, GravisUltrasound, 0, 44100, kMode8Bit, kGravisTarget)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MixTune, SoundBlaster, 3, kSoundBlasterMixRate, kMode8Bit | kModeMono, 0.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MixTune, ProAudioSpectrum, 1, 22050, kMode8Bit | kModeMono, 0.0)->Unit(benchmark::kMicrosecond);

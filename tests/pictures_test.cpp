@@ -457,8 +457,8 @@ TEST(PicturePlacement, StageRolesStandOneBelowTheOtherCentredInTheirBox) {
 TEST(Icon, LettersAreTheRandomDotLogosInItsPaletteColours) {
   // The icon's Z, A and Q are the scene's rectangles, in the colours the scene's entries show.
   const Palette& palette = BiosDefaultPalette13();
-  for (size_t i = 0; i < LogoLetters.size(); ++i) {
-    const LogoLetter& scene = LogoLetters[i];
+  for (size_t i = 0; i < kLogoLetters.size(); ++i) {
+    const LogoLetter& scene = kLogoLetters[i];
     const IconLetter& icon = IconLetters()[i];
     ASSERT_EQ(icon.rects.size(), scene.rects.size()) << "letter " << i;
     for (size_t r = 0; r < scene.rects.size(); ++r) {

@@ -36,7 +36,7 @@ TEST(LogoLetter, EachLetterSpansItsAreaInsideItsCandidateRange) {
       {32, 320, 150, 221, 289, 56, 129},
   };
   for (int k = 0; k < 3; ++k) {
-    const LogoLetter& letter = LogoLetters[k];
+    const LogoLetter& letter = kLogoLetters[k];
     const Area& area = areas[k];
     EXPECT_EQ(letter.colour, area.colour);
     EXPECT_EQ(letter.width, area.width);
@@ -92,7 +92,7 @@ TEST(RandomDotLogoScene, SpeckleThenLettersFromRandomDotsThenWhite) {
     for (int k = 1; k <= n; ++k) {
       int x = Random(320), y = Random(200);
       put(x, y, 0);
-      for (const LogoLetter& letter : LogoLetters) {
+      for (const LogoLetter& letter : kLogoLetters) {
         x = Random(letter.width), y = Random(letter.height);
         if (InsideLetter(letter, int16_t(x), int16_t(y))) put(x, y, letter.colour);
       }
@@ -108,9 +108,9 @@ TEST(RandomDotLogoScene, SpeckleThenLettersFromRandomDotsThenWhite) {
     for (int16_t x = 0; x < 320; ++x) {
       const uint8_t v = pc.ScreenPixel(x, y);
       for (int k = 0; k < 3; ++k) {
-        const bool inside = InsideLetter(LogoLetters[k], x, y);
+        const bool inside = InsideLetter(kLogoLetters[k], x, y);
         area[k] += inside;
-        if (v == LogoLetters[k].colour) {
+        if (v == kLogoLetters[k].colour) {
           EXPECT_TRUE(inside) << k << ": " << x << "," << y;
           ++lit[k];
         }

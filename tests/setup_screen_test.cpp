@@ -82,7 +82,7 @@ SetupRun RunSetup(TestPc& t, const std::string& keys) {
   t.pc.console.normAttr = t.pc.console.textAttr = 0x07;
   TypeKeys(t.host, keys);
   SoundDefaults();
-  SoundOptions();
+  ForceEightBitOutput();
   SetupRun run;
   try {
     SetupScreen();
@@ -241,7 +241,7 @@ TEST(SetupScreen, AutodetectionTriesTheDevicesInTableOrder) {
     EXPECT_EQ(SoundKitOf(t.pc).calls, c.calls);
     // Autodetection keeps the rate and mode of the defaults and sets no port, IRQ or DMA.
     EXPECT_EQ(soundSettings.mixRate, 44100);
-    EXPECT_EQ(soundSettings.outputMode, Mode8Bit);
+    EXPECT_EQ(soundSettings.outputMode, kMode8Bit);
     EXPECT_EQ(soundSettings.port, 0xFFFF);
     // The device menu stays on the screen.
     EXPECT_EQ(FirstDifference(run.screen, DeviceMenuScreen()), "");
@@ -250,7 +250,7 @@ TEST(SetupScreen, AutodetectionTriesTheDevicesInTableOrder) {
 
 TEST(SetupScreen, ADetectionFailureEndsOnTheErrorMessage) {
   TestPc t;
-  t.pc.kitFaults["DeviceDetect"] = errHardwareFailure;
+  t.pc.kitFaults["DeviceDetect"] = kErrHardwareFailure;
   const SetupRun run = RunSetup(t, "6");
   EXPECT_EQ(run.exitCode, 1);
   TextScreen expected = TextScreen::Blank(0x07);

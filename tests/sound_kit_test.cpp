@@ -23,8 +23,8 @@ using namespace soundtest;
 
 namespace {
 
-const ModulePlayer& S3mPlayer() { return ModulePlayerTable[0]; }
-const ModulePlayer& ModPlayer() { return ModulePlayerTable[1]; }
+const ModulePlayer& S3mPlayer() { return kModulePlayerTable[0]; }
+const ModulePlayer& ModPlayer() { return kModulePlayerTable[1]; }
 SoundDevice& Device(int index) { return SoundDeviceTable()[index]; }
 constexpr int kGus = 0, kPas = 1, kWss = 2, kSb = 3, kNone = 4;
 
@@ -39,14 +39,14 @@ std::string ModuleFileWith(const std::string& test, const std::vector<uint8_t>& 
 KitModule* StartMusic(SoundDevice& device, uint16_t mixRate, uint16_t mode, const std::string& path,
                       const ModulePlayer& player) {
   KitModule* module = nullptr;
-  EXPECT_EQ(TimerOpen(), errOK);
-  EXPECT_EQ(DeviceInit(device, mixRate, mode), errOK);
-  EXPECT_EQ(PlayerInit(player, device), errOK);
-  EXPECT_EQ(PlayerLoad(player, path, device, module), errOK);
+  EXPECT_EQ(TimerOpen(), kErrOk);
+  EXPECT_EQ(DeviceInit(device, mixRate, mode), kErrOk);
+  EXPECT_EQ(PlayerInit(player, device), kErrOk);
+  EXPECT_EQ(PlayerLoad(player, path, device, module), kErrOk);
   if (!module) return nullptr;
-  EXPECT_EQ(DeviceOpenChannels(device, module->channelCount), errOK);
-  EXPECT_EQ(PlayerStart(player, module, 0, module->channelCount, 0, 32767), errOK);
-  EXPECT_EQ(PlayerAttachTimer(player), errOK);
+  EXPECT_EQ(DeviceOpenChannels(device, module->channelCount), kErrOk);
+  EXPECT_EQ(PlayerStart(player, module, 0, module->channelCount, 0, 32767), kErrOk);
+  EXPECT_EQ(PlayerAttachTimer(player), kErrOk);
   return module;
 }
 
@@ -94,11 +94,11 @@ TEST(SoundKitTables, DevicesInAutodetectionOrderWithTheirOwnSettings) {
     EXPECT_EQ(Device(i).irq, expected[i].irq);
     EXPECT_EQ(Device(i).dma, expected[i].dma);
   }
-  EXPECT_EQ(ModulePlayerTable[0].moduleType, 0);
-  EXPECT_EQ(ModulePlayerTable[1].moduleType, 1);
-  EXPECT_STREQ(KitErrorMessages[0], "OK");
-  EXPECT_STREQ(KitErrorMessages[13], "Unable to open file");
-  EXPECT_STREQ(KitErrorMessages[kHighestKitError], "Sound Device hardware failure");
+  EXPECT_EQ(kModulePlayerTable[0].moduleType, 0);
+  EXPECT_EQ(kModulePlayerTable[1].moduleType, 1);
+  EXPECT_STREQ(kKitErrorMessages[0], "OK");
+  EXPECT_STREQ(kKitErrorMessages[13], "Unable to open file");
+  EXPECT_STREQ(kKitErrorMessages[kHighestKitError], "Sound Device hardware failure");
   EXPECT_STREQ(KitErrorMessage(99), "Undefined error");
 }
 
@@ -123,8 +123,8 @@ TEST(SoundKitPlayers, IdentifyBySignatureAtItsOffset) {
     std::vector<uint8_t> header(1084, 0);
     std::memcpy(&header[c.at], c.bytes, std::strlen(c.bytes));
     uint16_t s3m = 7, mod = 7;
-    EXPECT_EQ(PlayerIdentify(S3mPlayer(), header.data(), s3m), errOK);
-    EXPECT_EQ(PlayerIdentify(ModPlayer(), header.data(), mod), errOK);
+    EXPECT_EQ(PlayerIdentify(S3mPlayer(), header.data(), s3m), kErrOk);
+    EXPECT_EQ(PlayerIdentify(ModPlayer(), header.data(), mod), kErrOk);
     EXPECT_EQ(s3m, c.s3m);
     EXPECT_EQ(mod, c.mod);
   }
@@ -136,7 +136,7 @@ TEST(SoundKitDevices, CardsAnswerOnlyWhenTheMachineHasASoundOutput) {
     t.host.SetAudioDevice(output);
     for (int i = 0; i < kSoundDevices; ++i) {
       uint16_t present = 7;
-      EXPECT_EQ(DeviceDetect(Device(i), present), errOK);
+      EXPECT_EQ(DeviceDetect(Device(i), present), kErrOk);
       EXPECT_EQ(present, i == kNone || output ? 1 : 0) << Device(i).name << " output " << output;
     }
     // Detection finds each card where it was set.
@@ -152,87 +152,87 @@ TEST(SoundKitDevices, EachCardStreamsInItsOwnFormat) {
     AudioFormat format;
   };
   const Case cases[] = {
-      {kSb, kSoundBlasterMixRate, Mode8Bit | ModeMono, {kSoundBlasterMixRate, 1, 8}},
-      {kSb, 44100, Mode8Bit, {44100, 2, 8}},          // no preference: stereo
-      {kPas, 22050, Mode8Bit | ModeMono, {22050, 1, 8}},
-      {kPas, 44100, Mode8Bit, {44100, 2, 8}},
+      {kSb, kSoundBlasterMixRate, kMode8Bit | kModeMono, {kSoundBlasterMixRate, 1, 8}},
+      {kSb, 44100, kMode8Bit, {44100, 2, 8}},          // no preference: stereo
+      {kPas, 22050, kMode8Bit | kModeMono, {22050, 1, 8}},
+      {kPas, 44100, kMode8Bit, {44100, 2, 8}},
       {kWss, 44100, 0, {44100, 2, 16}},               // no preference: 16-bit stereo
-      {kWss, 32000, Mode16Bit | ModeMono, {32000, 1, 16}},
-      {kSb, 1000, Mode8Bit | ModeMono, {4000, 1, 8}}, // as low as the card goes
-      {kGus, kSoundBlasterMixRate, Mode8Bit | ModeMono, {44100, 2, 16}},
-      {kGus, 44100, Mode8Bit | ModeStereo, {44100, 2, 16}},
+      {kWss, 32000, kMode16Bit | kModeMono, {32000, 1, 16}},
+      {kSb, 1000, kMode8Bit | kModeMono, {4000, 1, 8}}, // as low as the card goes
+      {kGus, kSoundBlasterMixRate, kMode8Bit | kModeMono, {44100, 2, 16}},
+      {kGus, 44100, kMode8Bit | kModeStereo, {44100, 2, 16}},
   };
   for (const Case& c : cases) {
     TestPc t;
     SCOPED_TRACE(std::string(Device(c.device).name) + " " + std::to_string(c.mixRate));
-    EXPECT_EQ(DeviceInit(Device(c.device), c.mixRate, c.mode), errOK);
+    EXPECT_EQ(DeviceInit(Device(c.device), c.mixRate, c.mode), kErrOk);
     ASSERT_TRUE(t.host.AudioOpened());
     EXPECT_EQ(t.host.Format().rate, c.format.rate);
     EXPECT_EQ(t.host.Format().channels, c.format.channels);
     EXPECT_EQ(t.host.Format().bits, c.format.bits);
-    EXPECT_EQ(DeviceClose(Device(c.device)), errOK);
+    EXPECT_EQ(DeviceClose(Device(c.device)), kErrOk);
   }
 }
 
 TEST(SoundKitDevices, NoSoundOpensNoOutputAndCardsFailWithoutOne) {
   {
     TestPc t;
-    EXPECT_EQ(DeviceInit(Device(kNone), 44100, Mode8Bit), errOK);
+    EXPECT_EQ(DeviceInit(Device(kNone), 44100, kMode8Bit), kErrOk);
     EXPECT_FALSE(t.host.AudioOpened());
-    EXPECT_EQ(DeviceOpenChannels(Device(kNone), 4), errOK);
-    EXPECT_EQ(DeviceCloseChannels(Device(kNone)), errOK);
-    EXPECT_EQ(DeviceClose(Device(kNone)), errOK);
+    EXPECT_EQ(DeviceOpenChannels(Device(kNone), 4), kErrOk);
+    EXPECT_EQ(DeviceCloseChannels(Device(kNone)), kErrOk);
+    EXPECT_EQ(DeviceClose(Device(kNone)), kErrOk);
   }
   for (int card : {kGus, kPas, kWss, kSb}) {
     TestPc t;
     t.host.SetAudioDevice(false);
-    EXPECT_EQ(DeviceInit(Device(card), 44100, Mode8Bit), errHardwareFailure) << Device(card).name;
+    EXPECT_EQ(DeviceInit(Device(card), 44100, kMode8Bit), kErrHardwareFailure) << Device(card).name;
     EXPECT_FALSE(t.host.AudioOpened());
   }
 }
 
 TEST(SoundKitDevices, ChannelsMustBeOpenAndInRange) {
   TestPc t;
-  EXPECT_EQ(DeviceInit(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono), errOK);
-  EXPECT_EQ(DeviceCloseChannels(Device(kSb)), errNoChannels);
-  EXPECT_EQ(DeviceOpenChannels(Device(kSb), 0), errInvalidChannel);
-  EXPECT_EQ(DeviceOpenChannels(Device(kSb), kMaxKitChannels + 1), errInvalidChannel);
-  EXPECT_EQ(DeviceOpenChannels(Device(kSb), kMaxKitChannels), errOK);
-  EXPECT_EQ(DeviceCloseChannels(Device(kSb)), errOK);
+  EXPECT_EQ(DeviceInit(Device(kSb), kSoundBlasterMixRate, kMode8Bit | kModeMono), kErrOk);
+  EXPECT_EQ(DeviceCloseChannels(Device(kSb)), kErrNoChannels);
+  EXPECT_EQ(DeviceOpenChannels(Device(kSb), 0), kErrInvalidChannel);
+  EXPECT_EQ(DeviceOpenChannels(Device(kSb), kMaxKitChannels + 1), kErrInvalidChannel);
+  EXPECT_EQ(DeviceOpenChannels(Device(kSb), kMaxKitChannels), kErrOk);
+  EXPECT_EQ(DeviceCloseChannels(Device(kSb)), kErrOk);
 }
 
 TEST(SoundKitServices, NoExpandedMemoryAndTheHeapForBlocks) {
   TestPc t(100 * 1024);  // 64000 bytes of it go to the graphics kit's hidden page
   uint16_t present = 7;
-  EXPECT_EQ(EmsOpen(present), errOK);
+  EXPECT_EQ(EmsOpen(present), kErrOk);
   EXPECT_EQ(present, 0);
 
   const size_t before = t.pc.heap.used;
   void* block = nullptr;
-  EXPECT_EQ(KitAlloc(1084, block), errOK);
+  EXPECT_EQ(KitAlloc(1084, block), kErrOk);
   ASSERT_NE(block, nullptr);
   EXPECT_GE(t.pc.heap.used, before + 1084);
-  EXPECT_EQ(KitFree(block), errOK);
+  EXPECT_EQ(KitFree(block), kErrOk);
   EXPECT_EQ(t.pc.heap.used, before);
-  EXPECT_EQ(KitFree(block), errInvalidBlock);
+  EXPECT_EQ(KitFree(block), kErrInvalidBlock);
 
   // More than the heap holds: the kit's own code, not the run-time's error 203.
   void* big = nullptr;
-  EXPECT_EQ(KitAlloc(60000, big), errOutOfMemory);
+  EXPECT_EQ(KitAlloc(60000, big), kErrOutOfMemory);
 }
 
 TEST(SoundKitServices, ForcedFaultsReturnTheirCodeEveryTimeAndAreLogged) {
   TestPc t;
-  t.pc.kitFaults["TimerOpen"] = errInvalidChannel;
+  t.pc.kitFaults["TimerOpen"] = kErrInvalidChannel;
   t.pc.kitFaults["DeviceDetect"] = 99;  // not a kit code: the kit reports it undefined
   t.pc.kitFaults["KitFree"] = 0;        // no fault at all
-  EXPECT_EQ(TimerOpen(), errInvalidChannel);
-  EXPECT_EQ(TimerOpen(), errInvalidChannel);
+  EXPECT_EQ(TimerOpen(), kErrInvalidChannel);
+  EXPECT_EQ(TimerOpen(), kErrInvalidChannel);
   uint16_t present = 0;
-  EXPECT_EQ(DeviceDetect(Device(kPas), present), errUndefined);
+  EXPECT_EQ(DeviceDetect(Device(kPas), present), kErrUndefined);
   void* block = nullptr;
-  EXPECT_EQ(KitAlloc(16, block), errOK);
-  EXPECT_EQ(KitFree(block), errOK);
+  EXPECT_EQ(KitAlloc(16, block), kErrOk);
+  EXPECT_EQ(KitFree(block), kErrOk);
   const std::vector<std::string> expected = {"TimerOpen", "TimerOpen", "DeviceDetect(Pro Audio Spectrum)",
                                              "KitAlloc", "KitFree"};
   EXPECT_EQ(SoundKitOf(t.pc).calls, expected);
@@ -240,7 +240,7 @@ TEST(SoundKitServices, ForcedFaultsReturnTheirCodeEveryTimeAndAreLogged) {
 
 TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
   TestPc t;
-  ASSERT_EQ(DeviceInit(Device(kGus), 44100, 0), errOK);
+  ASSERT_EQ(DeviceInit(Device(kGus), 44100, 0), kErrOk);
   std::vector<uint8_t> scrmOnly(1084, 0);
   std::memcpy(&scrmOnly[44], "SCRM", 4);
   const std::string dir = TempDir("kit-load");
@@ -255,15 +255,15 @@ TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
     uint16_t code;
   };
   const Case cases[] = {
-      {"missing", dir + "/missing.s3m", &S3mPlayer(), errFileOpen},
-      {"a directory", dir + "/folder.s3m", &S3mPlayer(), errFileOpen},
-      {"a FIFO, which no one writes to (the open does not wait)", dir + "/fifo.s3m", &S3mPlayer(), errFileOpen},
-      {"a device", "/dev/null", &S3mPlayer(), errFileOpen},
-      {"2 GiB: more than the kit holds", dir + "/2g.s3m", &S3mPlayer(), errOutOfMemory},
-      {"64 GiB", dir + "/64g.s3m", &S3mPlayer(), errOutOfMemory},
-      {"SCRM and nothing else", ModuleFileWith("kit-scrm", scrmOnly), &S3mPlayer(), errInvalidModule},
-      {"a MOD to the S3M player", ModuleFileWith("kit-mod", BuildTestMod()), &S3mPlayer(), errInvalidModule},
-      {"an S3M to the MOD player", ModuleFileWith("kit-s3m", BuildTestS3m()), &ModPlayer(), errInvalidModule},
+      {"missing", dir + "/missing.s3m", &S3mPlayer(), kErrFileOpen},
+      {"a directory", dir + "/folder.s3m", &S3mPlayer(), kErrFileOpen},
+      {"a FIFO, which no one writes to (the open does not wait)", dir + "/fifo.s3m", &S3mPlayer(), kErrFileOpen},
+      {"a device", "/dev/null", &S3mPlayer(), kErrFileOpen},
+      {"2 GiB: more than the kit holds", dir + "/2g.s3m", &S3mPlayer(), kErrOutOfMemory},
+      {"64 GiB", dir + "/64g.s3m", &S3mPlayer(), kErrOutOfMemory},
+      {"SCRM and nothing else", ModuleFileWith("kit-scrm", scrmOnly), &S3mPlayer(), kErrInvalidModule},
+      {"a MOD to the S3M player", ModuleFileWith("kit-mod", BuildTestMod()), &S3mPlayer(), kErrInvalidModule},
+      {"an S3M to the MOD player", ModuleFileWith("kit-s3m", BuildTestS3m()), &ModPlayer(), kErrInvalidModule},
   };
   for (const Case& c : cases) {
     KitModule* module = nullptr;
@@ -271,33 +271,33 @@ TEST(SoundKitPlayers, LoadFailuresMapOntoKitCodes) {
     EXPECT_EQ(module, nullptr) << c.what;
   }
   KitModule* module = nullptr;
-  EXPECT_EQ(PlayerLoad(S3mPlayer(), ModuleFileWith("kit-good", BuildTestS3m()), Device(kGus), module), errOK);
+  EXPECT_EQ(PlayerLoad(S3mPlayer(), ModuleFileWith("kit-good", BuildTestS3m()), Device(kGus), module), kErrOk);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module->channelCount, 4);
-  EXPECT_EQ(PlayerStart(S3mPlayer(), module, 0, 4, 0, 32767), errNoChannels);
-  ASSERT_EQ(DeviceOpenChannels(Device(kGus), 4), errOK);
-  EXPECT_EQ(PlayerStart(S3mPlayer(), module, 1, 4, 0, 32767), errInvalidChannel);
-  EXPECT_EQ(PlayerFree(S3mPlayer(), module, Device(kGus)), errOK);
-  EXPECT_EQ(PlayerFree(S3mPlayer(), module, Device(kGus)), errInvalidBlock);
+  EXPECT_EQ(PlayerStart(S3mPlayer(), module, 0, 4, 0, 32767), kErrNoChannels);
+  ASSERT_EQ(DeviceOpenChannels(Device(kGus), 4), kErrOk);
+  EXPECT_EQ(PlayerStart(S3mPlayer(), module, 1, 4, 0, 32767), kErrInvalidChannel);
+  EXPECT_EQ(PlayerFree(S3mPlayer(), module, Device(kGus)), kErrOk);
+  EXPECT_EQ(PlayerFree(S3mPlayer(), module, Device(kGus)), kErrInvalidBlock);
 }
 
 TEST(SoundKitMixer, TheMusicAdvancesOnlyWhileTheTimerCallsThePlayer) {
   TestPc t;
   const std::string path = ModuleFileWith("kit-timer", BuildTestS3m());
-  KitModule* module = StartMusic(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono, path, S3mPlayer());
+  KitModule* module = StartMusic(Device(kSb), kSoundBlasterMixRate, kMode8Bit | kModeMono, path, S3mPlayer());
   ASSERT_NE(module, nullptr);
-  ASSERT_EQ(PlayerDetachTimer(S3mPlayer()), errOK);
+  ASSERT_EQ(PlayerDetachTimer(S3mPlayer()), kErrOk);
   t.Advance(500);
   const std::vector<int> detached = Samples(t.host);
   ASSERT_EQ(detached.size(), kSoundBlasterMixRate / 2u);
   EXPECT_EQ(Rms(detached, 0, detached.size()), 0.0);
 
-  ASSERT_EQ(PlayerAttachTimer(S3mPlayer()), errOK);
+  ASSERT_EQ(PlayerAttachTimer(S3mPlayer()), kErrOk);
   t.Advance(500);
   std::vector<int> attached = Samples(t.host, t.host.AudioBytes().size() - kSoundBlasterMixRate / 2);
   EXPECT_GT(Rms(attached, 0, attached.size()), 4.0);
 
-  ASSERT_EQ(PlayerStop(S3mPlayer()), errOK);
+  ASSERT_EQ(PlayerStop(S3mPlayer()), kErrOk);
   const size_t stoppedAt = t.host.AudioBytes().size();
   t.Advance(500);
   EXPECT_EQ(Rms(Samples(t.host, stoppedAt), 0, kSoundBlasterMixRate / 2), 0.0);
@@ -305,7 +305,7 @@ TEST(SoundKitMixer, TheMusicAdvancesOnlyWhileTheTimerCallsThePlayer) {
 
 TEST(SoundKitMixer, EightBitCardsPutOutUnsignedBytesAroundTheMiddle) {
   TestPc t;
-  KitModule* module = StartMusic(Device(kSb), kSoundBlasterMixRate, Mode8Bit | ModeMono,
+  KitModule* module = StartMusic(Device(kSb), kSoundBlasterMixRate, kMode8Bit | kModeMono,
                                  ModuleFileWith("kit-8bit", BuildTestS3m()), S3mPlayer());
   ASSERT_NE(module, nullptr);
   t.Advance(2000);
@@ -328,7 +328,7 @@ TEST(SoundKitMixer, MixingCardsDoNotInterpolateTheGravisUltrasoundDoes) {
   for (int which = 0; which < 2; ++which) {
     TestPc t;
     SoundDevice& device = Device(which == 0 ? kWss : kGus);
-    ASSERT_NE(StartMusic(device, 44100, Mode16Bit | ModeMono, path, S3mPlayer()), nullptr);
+    ASSERT_NE(StartMusic(device, 44100, kMode16Bit | kModeMono, path, S3mPlayer()), nullptr);
     t.Advance(1000);
     const std::vector<int> samples = Samples(t.host, 4 * 4410);  // past the note's start
     levels[which] = std::set<int>(samples.begin(), samples.end()).size();
@@ -361,7 +361,7 @@ TEST(SoundKitShutdown, StopsTheOutputAndGivesBackItsMemory) {
   ASSERT_NE(StartMusic(Device(kGus), 44100, 0, ModuleFileWith("kit-shutdown", BuildTestS3m()), S3mPlayer()),
             nullptr);
   void* block = nullptr;
-  ASSERT_EQ(KitAlloc(1084, block), errOK);
+  ASSERT_EQ(KitAlloc(1084, block), kErrOk);
   t.Advance(100);
   SoundKitShutdown(t.pc);
   const size_t pulled = t.host.AudioBytes().size();
@@ -453,7 +453,7 @@ TEST(SoundKitShutdown, TheStreamMayBePulledFromItsOwnThread) {
   TypeKeys(host, "6");
   const std::string path = ModuleFileWith("kit-thread", BuildTestS3m());
   SoundDefaults();
-  SoundOptions();
+  ForceEightBitOutput();
   SoundInit();
   ModuleHandle module = PlayModule(path);
   host.WaitForFrames(44100);  // a second of music, pulled while the foreground waits

@@ -77,7 +77,7 @@ struct SoundRun {
 };
 
 // The driver's sound path with the keys typed on the setup screen: SoundDefaults,
-// SoundOptions, SoundInit, PlayModule(path), a second of music in the graphics mode, then
+// ForceEightBitOutput, SoundInit, PlayModule(path), a second of music in the graphics mode, then
 // the text mode back, StopModule and SoundClose.
 SoundRun RunSoundPath(TestPc& t, const std::string& keys, const std::string& path,
                       const std::string& notFound = {}) {
@@ -85,7 +85,7 @@ SoundRun RunSoundPath(TestPc& t, const std::string& keys, const std::string& pat
   SoundRun run;
   try {
     SoundDefaults();
-    SoundOptions();
+    ForceEightBitOutput();
     SoundInit();
     ModuleHandle module = PlayModule(path, notFound);
     SetGraphicsMode();
@@ -125,9 +125,9 @@ TEST(MusicService, DefaultsAndOptions) {
   EXPECT_EQ(SoundKitOptions().kitBpmTempo, 1);
   EXPECT_EQ(SoundKitOptions().kitPanning, 1);
   EXPECT_EQ(SoundKitOptions().kitSurround, 0);
-  soundSettings.outputMode = Mode16Bit | ModeStereo;
-  SoundOptions();
-  EXPECT_EQ(soundSettings.outputMode, Mode8Bit | ModeStereo);
+  soundSettings.outputMode = kMode16Bit | kModeStereo;
+  ForceEightBitOutput();
+  EXPECT_EQ(soundSettings.outputMode, kMode8Bit | kModeStereo);
 }
 
 TEST(MusicService, NormalPathCallsTheKitInOrderAndClosesEverything) {
@@ -153,7 +153,7 @@ TEST(MusicService, ProgressFlagsFollowTheSteps) {
   TestPc t;
   TypeKeys(t.host, "6");
   SoundDefaults();
-  SoundOptions();
+  ForceEightBitOutput();
   SoundInit();
   EXPECT_TRUE(soundProgress.timerOpen && soundProgress.deviceOpen);
   EXPECT_FALSE(soundProgress.emsOpen || soundProgress.playerOpen || soundProgress.channelsOpen);
@@ -301,7 +301,7 @@ TEST(MusicService, ModulesThatPlay) {
     // The module type is the kit's while it plays: look before StopModule.
     TypeKeys(t.host, "6");
     SoundDefaults();
-    SoundOptions();
+    ForceEightBitOutput();
     SoundInit();
     ModuleHandle module = nullptr;
     try {
@@ -336,14 +336,14 @@ TEST(MusicService, SetupChoicesReachTheDevice) {
     uint8_t deviceIrq, deviceDma;
   };
   const Case cases[] = {
-      {"1111", true, "Gravis Ultrasound", 0x200, 1, 0, 44100, Mode8Bit | ModeStereo, 0x200, 1, 0},
-      {"2555", true, "Sound Blaster", 0x240, 11, 0xFF, kSoundBlasterMixRate, Mode8Bit | ModeMono, 0x240, 11, 1},
-      {"3234", true, "Sound Blaster", 0x210, 5, 0xFF, kSoundBlasterMixRate, Mode8Bit | ModeMono, 0x210, 5, 1},
-      {"4543", true, "Pro Audio Spectrum", 0x240, 7, 3, 22050, Mode8Bit | ModeMono, 0x240, 7, 3},
-      {"5322", true, "No Sound", 0x220, 3, 1, 44100, Mode8Bit, 0x220, 3, 1},
-      {"5325", false, "No Sound", 0x220, 3, 0xFF, 44100, Mode8Bit, 0x220, 3, 0},
-      {"6", true, "Gravis Ultrasound", 0xFFFF, 0xFF, 0xFF, 44100, Mode8Bit, 0x220, 0, 0},
-      {"6", false, "No Sound", 0xFFFF, 0xFF, 0xFF, 44100, Mode8Bit, 0, 0, 0},
+      {"1111", true, "Gravis Ultrasound", 0x200, 1, 0, 44100, kMode8Bit | kModeStereo, 0x200, 1, 0},
+      {"2555", true, "Sound Blaster", 0x240, 11, 0xFF, kSoundBlasterMixRate, kMode8Bit | kModeMono, 0x240, 11, 1},
+      {"3234", true, "Sound Blaster", 0x210, 5, 0xFF, kSoundBlasterMixRate, kMode8Bit | kModeMono, 0x210, 5, 1},
+      {"4543", true, "Pro Audio Spectrum", 0x240, 7, 3, 22050, kMode8Bit | kModeMono, 0x240, 7, 3},
+      {"5322", true, "No Sound", 0x220, 3, 1, 44100, kMode8Bit, 0x220, 3, 1},
+      {"5325", false, "No Sound", 0x220, 3, 0xFF, 44100, kMode8Bit, 0x220, 3, 0},
+      {"6", true, "Gravis Ultrasound", 0xFFFF, 0xFF, 0xFF, 44100, kMode8Bit, 0x220, 0, 0},
+      {"6", false, "No Sound", 0xFFFF, 0xFF, 0xFF, 44100, kMode8Bit, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + (c.audioDevice ? "" : " without a sound output"));
@@ -351,7 +351,7 @@ TEST(MusicService, SetupChoicesReachTheDevice) {
     t.host.SetAudioDevice(c.audioDevice);
     TypeKeys(t.host, c.keys);
     SoundDefaults();
-    SoundOptions();
+    ForceEightBitOutput();
     SoundInit();
     ASSERT_NE(soundSettings.device, nullptr);
     EXPECT_STREQ(soundSettings.device->name, c.device);
@@ -389,7 +389,7 @@ TEST(MusicService, NoSoundPlaysEverythingInSilence) {
 // After a SoundError a failure while closing writes its line under the first one.
 TEST(MusicService, FailureWhileClosingAfterAnErrorKeepsBothLines) {
   TestPc t;
-  t.pc.kitFaults["DeviceClose"] = errHardwareFailure;
+  t.pc.kitFaults["DeviceClose"] = kErrHardwareFailure;
   const SoundRun run = RunSoundPath(t, "6", TempDir("music-both-lines") + "/voranthe.s3m");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.screen.Line(1), "MIDAS Error: Unable to open module file");

@@ -16,9 +16,9 @@
 #include "machine/cpu.h"
 #include "scenes/scenes.h"
 
-std::array<CreditStar, kCreditStarCount> CreditStars;
-std::array<uint16_t, kCreditStarCount> CreditSpeeds;
-const uint8_t* CreditFont = nullptr;
+std::array<CreditStar, kCreditStarCount> creditStars;
+std::array<uint16_t, kCreditStarCount> creditSpeeds;
+const uint8_t* creditFont = nullptr;
 
 const std::array<uint8_t, 768> CreditsPalette = [] {
   std::array<uint8_t, 768> palette{};
@@ -32,7 +32,7 @@ const std::array<uint8_t, 768> CreditsPalette = [] {
 }();
 
 // The lines and the clears, by frame; an empty text is a ClearScreen.
-const std::array<CreditEvent, 16> CreditEvents = {{
+const std::array<CreditEvent, 16> kCreditEvents = {{
     {1, 10, 95, "WE IN ZAQ WANT TO THANK THE FOLLOWING"},
     {1, 16, 105, "PERSONS FOR THEIR HELP WITH VARIOUS"},
     {1, 20, 115, "THINGS IN THIS DEMO, LISTED IN NO  "},
@@ -90,7 +90,7 @@ uint16_t VideoOffset(int column, int row) { return uint16_t(kScreenWidth * row +
 }  // namespace
 
 void ResetStar(int i) {
-  CreditStar& star = CreditStars[i];
+  CreditStar& star = creditStars[i];
   const StarPoint erase = ErasePosition(star);
   if (InsideScreen(erase)) PokeVideo(VideoOffset(erase.column, erase.row), 0);
   star.x = int16_t(Random(100) - 50);
@@ -100,13 +100,13 @@ void ResetStar(int i) {
 
 void StepStars() {
   for (int i = 0; i < kCreditStarCount; ++i) {
-    CreditStar& star = CreditStars[i];
+    CreditStar& star = creditStars[i];
     const StarPoint erase = ErasePosition(star);
     const uint16_t offset = VideoOffset(erase.column, erase.row);
     // Text (colours above 31) is never erased here.
     if (offset < kScreenBytes && PeekVideo(offset) <= 31) PokeVideo(offset, 0);
 
-    const StarPoint next = NewPosition(star, CreditSpeeds[i]);
+    const StarPoint next = NewPosition(star, creditSpeeds[i]);
     if (InsideScreen(next)) {
       const uint8_t colour = uint8_t(std::min(star.z / 150 + 6, 31));
       const uint16_t at = VideoOffset(next.column, next.row);
@@ -116,10 +116,10 @@ void StepStars() {
       ResetStar(i);
     }
 
-    star.z = int16_t(star.z + CreditSpeeds[i]);
+    star.z = int16_t(star.z + creditSpeeds[i]);
     if (star.z > 20000) ResetStar(i);
     // Stars near the axes fly fastest, and every star speeds up as it comes closer.
-    CreditSpeeds[i] = uint16_t((5 - std::abs(star.x * star.y) / 500) * (star.z / 150));
+    creditSpeeds[i] = uint16_t((5 - std::abs(star.x * star.y) / 500) * (star.z / 150));
   }
 }
 
@@ -127,7 +127,7 @@ void DrawCreditLine(int16_t x, int16_t y, std::string_view text, uint8_t colour)
   WaitForRetrace();
   StepStars();
   for (size_t j = 1; j <= text.size(); ++j) {
-    const uint8_t* glyph = CreditFont + 8 * uint8_t(text[j - 1]);
+    const uint8_t* glyph = creditFont + 8 * uint8_t(text[j - 1]);
     for (int r = 0; r < 8; ++r) {
       for (int c = 0; c < 8; ++c) {
         if ((glyph[r] >> (7 - c)) & 1) PokeVideo(VideoOffset(x + 8 * int(j) + c, y + r), colour);
@@ -141,10 +141,10 @@ void CreditsScene() {
   BiosSetVideoMode(0x13);
   Randomize();
   for (int i = 0; i < kCreditStarCount; ++i) {
-    CreditStars[i].x = int16_t(Random(100) - 50);
-    CreditStars[i].y = int16_t(Random(100) - 50);
-    CreditStars[i].z = int16_t(Random(900) + 200);
-    CreditSpeeds[i] = 0;
+    creditStars[i].x = int16_t(Random(100) - 50);
+    creditStars[i].y = int16_t(Random(100) - 50);
+    creditStars[i].z = int16_t(Random(900) + 200);
+    creditSpeeds[i] = 0;
   }
   for (int i = 0; i < 256; ++i) {
     OutPortB(kDacWriteIndex, uint8_t(i));
@@ -152,13 +152,13 @@ void CreditsScene() {
     OutPortB(kDacData, CreditsPalette[3 * i + 1]);
     OutPortB(kDacData, CreditsPalette[3 * i + 2]);
   }
-  CreditFont = BiosGetFontAddress(0x01);
+  creditFont = BiosGetFontAddress(0x01);
 
   int t = 1;
   size_t next = 0;
   do {
-    for (; next < CreditEvents.size() && CreditEvents[next].frame == t; ++next) {
-      const CreditEvent& event = CreditEvents[next];
+    for (; next < kCreditEvents.size() && kCreditEvents[next].frame == t; ++next) {
+      const CreditEvent& event = kCreditEvents[next];
       if (event.text.empty()) {
         ClearScreen();
       } else {

@@ -17,10 +17,10 @@ constexpr int kCreditStarCount = 201;
 constexpr uint8_t kCreditTextColour = 33;
 
 // The stars, and their speeds (how much z grows this frame) beside them.
-extern std::array<CreditStar, kCreditStarCount> CreditStars;
-extern std::array<uint16_t, kCreditStarCount> CreditSpeeds;
+extern std::array<CreditStar, kCreditStarCount> creditStars;
+extern std::array<uint16_t, kCreditStarCount> creditSpeeds;
 // The 8x8 font the lines are drawn with, as the BIOS gives it.
-extern const uint8_t* CreditFont;
+extern const uint8_t* creditFont;
 
 // The palette loaded into all 256 DAC entries: a grey ramp in 0..31 for the stars, 32 pale
 // red, 33 pale yellow for the text.
@@ -33,7 +33,7 @@ struct CreditEvent {
   int16_t y;
   std::string_view text;
 };
-extern const std::array<CreditEvent, 16> CreditEvents;
+extern const std::array<CreditEvent, 16> kCreditEvents;
 
 // Erases star i's pixel if it lies strictly inside the screen, then gives it new random
 // coordinates; its speed stays.

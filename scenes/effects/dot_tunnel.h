@@ -36,7 +36,7 @@ namespace tunnel_a {
 extern RingTableData RingTable;
 void BuildRingTable();
 // Centre (160, 100), divisors 17 and 32.
-extern const TunnelShape Shape;
+extern const TunnelShape kShape;
 // Draws one frame's rings into buffer and moves R0 and L on (the frame's steps before the show).
 void DrawFrame(RushingTunnelState& state, uint8_t* buffer);
 }  // namespace tunnel_a
@@ -47,7 +47,7 @@ namespace tunnel_b {
 extern RingTableData RingTable;
 void BuildRingTable(double k);
 // Tunnel A's centre and divisors over its own table.
-extern const TunnelShape Shape;
+extern const TunnelShape kShape;
 // Counts the frame, rebuilds the table, draws the rings and moves R0 and L on.
 void DrawFrame(RushingTunnelState& state, uint8_t* buffer);
 // The speed rule that follows the show: back inward once R0 has passed 400.
@@ -63,7 +63,7 @@ extern std::array<int16_t, 256> PathTableY;
 extern RingTableData RingTable;
 void BuildTables();
 // Centre (140, 100), divisors -12 and 8.
-extern const TunnelShape Shape;
+extern const TunnelShape kShape;
 // The path index of a dot: 200 - P + a as an unsigned 16-bit number, modulo 255.
 uint16_t PathIndex(uint16_t phase, uint16_t a);
 

@@ -21,14 +21,14 @@ void BuildRingTable() {
 }
 
 // Rings centred on (160, 100), squashed by 17 across and 32 down.
-const TunnelShape Shape{160, 100, 17, 32, &RingTable};
+const TunnelShape kShape{160, 100, 17, 32, &RingTable};
 
 void DrawFrame(RushingTunnelState& state, uint8_t* buffer) {
   uint8_t c = 20;               // ring colour: the grey ramp, capped at white
   uint8_t s = 1;                // gap to the next ring
   uint16_t r = state.innerRadius;  // ring radius
   while (r < state.outerLimit) {
-    for (uint16_t a = 0; a <= 356; a += 4) PlotTunnelDot(Shape, 0, 0, r, a, c, buffer);
+    for (uint16_t a = 0; a <= 356; a += 4) PlotTunnelDot(kShape, 0, 0, r, a, c, buffer);
     r += s;
     if (r % 3 == 0) {
       ++s;

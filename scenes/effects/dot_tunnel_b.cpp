@@ -21,7 +21,7 @@ void BuildRingTable(double k) {
 }
 
 // Tunnel A's centre and divisors.
-const TunnelShape Shape{160, 100, 17, 32, &RingTable};
+const TunnelShape kShape{160, 100, 17, 32, &RingTable};
 
 void DrawFrame(RushingTunnelState& state, uint8_t* buffer) {
   ++state.frame;
@@ -31,7 +31,7 @@ void DrawFrame(RushingTunnelState& state, uint8_t* buffer) {
   uint8_t s = 1;                   // gap to the next ring
   uint16_t r = state.innerRadius;  // ring radius
   while (r < state.outerLimit) {
-    for (uint16_t a = 0; a <= 356; a += 4) PlotTunnelDot(Shape, 0, 0, r, a, c, buffer);
+    for (uint16_t a = 0; a <= 356; a += 4) PlotTunnelDot(kShape, 0, 0, r, a, c, buffer);
     r += s;
     if (r % 3 == 0) {
       ++s;

@@ -28,7 +28,7 @@ void BuildTables() {
 }
 
 // Rings centred on (140, 100), mirrored across by the negative divisor.
-const TunnelShape Shape{140, 100, -12, 8, &RingTable};
+const TunnelShape kShape{140, 100, -12, 8, &RingTable};
 
 uint16_t PathIndex(uint16_t phase, uint16_t a) {
   // A negative sum wraps at 16 bits first, so it lands one above its true residue.
@@ -43,7 +43,7 @@ void DrawFrame(State& state, uint8_t* buffer) {
   while (r < 100) {
     for (uint16_t a = 0; a <= 268; a += 2) {
       const uint16_t idx = PathIndex(state.phase, a);
-      PlotTunnelDot(Shape, PathTableX[idx], PathTableY[idx], r, a, c, buffer);
+      PlotTunnelDot(kShape, PathTableX[idx], PathTableY[idx], r, a, c, buffer);
     }
     r += s;
     if (r % 3 == 1) {

@@ -9,7 +9,7 @@
 
 // The letters as unions of rectangles (exclusive bounds), inside columns 31..89, 121..189
 // and 221..289 and rows 56..129 each.
-const std::array<LogoLetter, 3> LogoLetters{{
+const std::array<LogoLetter, 3> kLogoLetters{{
     {39, 150, 150,
      {
          {30, 90, 55, 68},     // Z: top bar, columns 31..89, rows 56..67
@@ -92,7 +92,7 @@ void RandomDotLogoScene() {
       const int16_t y = int16_t(Random(kScreenHeight));
       SetDrawColour(0);
       PutPixel(x, y);
-      for (const LogoLetter& letter : LogoLetters) GrowLetter(letter);
+      for (const LogoLetter& letter : kLogoLetters) GrowLetter(letter);
       if (++steps % kLetterStepsPerFrame == 0) PaceToDisplay();
     }
   }

@@ -21,7 +21,7 @@ struct LogoLetter {
 };
 
 // Z in red, A in white, Q in blue.
-extern const std::array<LogoLetter, 3> LogoLetters;
+extern const std::array<LogoLetter, 3> kLogoLetters;
 
 // True when (x, y) lies inside any of the letter's rectangles.
 bool InsideLetter(const LogoLetter& letter, int16_t x, int16_t y);
