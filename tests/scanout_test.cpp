@@ -6,7 +6,7 @@
 #include "machine/fonts.h"
 #include "machine/ports.h"
 #include "machine/scanout.h"
-#include "runtime/vga_access.h"
+#include "runtime/video_routines.h"
 #include "machine/cpu.h"
 #include "tests/testing.h"
 

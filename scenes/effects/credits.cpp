@@ -12,7 +12,7 @@
 #include "runtime/gfxkit.h"
 #include "machine/ports.h"
 #include "runtime/random.h"
-#include "runtime/vga_access.h"
+#include "runtime/video_routines.h"
 #include "machine/cpu.h"
 #include "scenes/scenes.h"
 

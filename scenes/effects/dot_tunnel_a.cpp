@@ -5,7 +5,7 @@
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
-#include "runtime/vga_access.h"
+#include "runtime/video_routines.h"
 #include "machine/screen.h"
 #include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"

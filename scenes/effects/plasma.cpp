@@ -9,7 +9,7 @@
 #include "machine/ports.h"
 #include "machine/vga_crtc.h"
 #include "machine/vga_seq.h"
-#include "runtime/vga_access.h"
+#include "runtime/video_routines.h"
 #include "machine/cpu.h"
 #include "scenes/scenes.h"
 

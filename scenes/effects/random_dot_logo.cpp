@@ -4,7 +4,7 @@
 #include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/random.h"
-#include "runtime/vga_access.h"
+#include "runtime/video_routines.h"
 #include "scenes/scenes.h"
 
 // The letters as unions of rectangles (exclusive bounds), inside columns 31..89, 121..189

@@ -6,7 +6,7 @@
 
 #include "runtime/bios.h"
 #include "runtime/heap.h"
-#include "runtime/vga_access.h"
+#include "runtime/video_routines.h"
 #include "machine/screen.h"
 #include "scenes/scenes.h"
 

@@ -1,5 +1,5 @@
-// Direct access to the VGA that several scenes share: DAC entries through its ports, the retrace
-// through the status port, frame buffers copied into video memory, and pacing to the display.
+// The video routines that several scenes share: DAC entries set through the ports, the retrace
+// awaited through the status port, frame buffers copied into video memory, pacing to the display.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Direct access to the VGA that several scenes share: DAC entries through its ports, the retrace
-// through the status port, frame buffers copied into video memory, and pacing to the display.
-#include "runtime/vga_access.h"
+// The video routines that several scenes share: DAC entries set through the ports, the retrace
+// awaited through the status port, frame buffers copied into video memory, pacing to the display.
+#include "runtime/video_routines.h"
 
 #include <cstring>
 
