@@ -20,8 +20,8 @@ std::array<CreditStar, kCreditStarCount> creditStars;
 std::array<uint16_t, kCreditStarCount> creditSpeeds;
 const uint8_t* creditFont = nullptr;
 
-const std::array<uint8_t, 768> CreditsPalette = [] {
-  std::array<uint8_t, 768> palette{};
+const Palette CreditsPalette = [] {
+  Palette palette{};
   for (int i = 0; i < 32; ++i) {
     const uint8_t grey = uint8_t(i < 16 ? 2 * i : 2 * i + 1);
     palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = grey;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/palette.h"
+
 // One star of the field: its place relative to the centre and its magnification.
 struct CreditStar {
   int16_t x;  // -50..49
@@ -24,7 +26,7 @@ extern const uint8_t* creditFont;
 
 // The palette loaded into all 256 DAC entries: a grey ramp in 0..31 for the stars, 32 pale
 // red, 33 pale yellow for the text.
-extern const std::array<uint8_t, 768> CreditsPalette;
+extern const Palette CreditsPalette;
 
 // What happens at a frame of the scene: a line of text, or (text empty) a cleared screen.
 struct CreditEvent {
