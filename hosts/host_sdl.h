@@ -23,6 +23,7 @@
 
 #include "hosts/keyscript.h"
 #include "machine/host.h"
+#include "machine/palette.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -168,7 +169,7 @@ class SdlHost : public Host {
   // The newest displayed frame, guarded by frameMutex_: width x 400 DAC indices and the DAC.
   mutable std::mutex frameMutex_;
   std::vector<uint8_t> slotPixels_;
-  std::array<uint8_t, 768> slotDac_{};
+  Palette slotDac_{};
   int slotWidth_ = 0;
   // The slot holds a picture that the window has not taken yet.
   bool slotFresh_ = false;
@@ -204,7 +205,7 @@ class SdlHost : public Host {
   // The window was made larger than maxWindowSide_ (any thread sets it, the main thread takes it).
   std::atomic<bool> oversized_{false};
   std::vector<uint8_t> framePixels_;   // the frame copied out of the slot
-  std::array<uint8_t, 768> frameDac_{};
+  Palette frameDac_{};
   // The window was destroyed under us: nothing more is drawn.
   bool windowLost_ = false;
   // The PC scan code of the last key pressed, for the text it types.

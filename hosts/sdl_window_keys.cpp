@@ -36,7 +36,7 @@ bool SdlHost::HandleWindowKey(int sym, uint16_t mod, bool repeat) {
 
 void SdlHost::TakeScreenshot() {
   std::vector<uint8_t> pixels;
-  std::array<uint8_t, 768> dac;
+  Palette dac;
   int width;
   {
     std::lock_guard<std::mutex> lock(frameMutex_);

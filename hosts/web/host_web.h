@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/palette.h"
 
 // A key press as the page queues it, decoded: packed is what VorantheWeb.nextKey() returns.
 //   bit 25: Ctrl+Break;  bit 24: bits 8..23 are a Unicode code point still to be turned into a
@@ -74,7 +75,7 @@ class WebHost : public Host {
 
   // The picture on the canvas: its width and DAC, and the frame in RGBA for the canvas.
   int shownWidth_ = 0;
-  std::array<uint8_t, 768> shownDac_{};
+  Palette shownDac_{};
   std::array<uint32_t, 256> colours_{};
   std::vector<uint32_t> rgba_;
 
