@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "hosts/host_headless.h"
-#include "hosts/sdl_keys.h"
-#include "hosts/sharp_scale.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/sdl/pc_keys.h"
+#include "hosts/common/sharp_scale.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "hosts/indexed_png.h"
+#include "hosts/common/indexed_png.h"
 #include "machine/types.h"
 #include "tests/testing.h"
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
 
 namespace soundtest {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "driver/program.h"
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
 #include "tools/recorder/video.h"
 

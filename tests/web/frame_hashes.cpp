@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "hosts/host_headless.h"
-#include "hosts/web/frame_hash.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/common/frame_hash.h"
 #include "runtime/pc.h"
 
 int main(int argc, char** argv) {

@@ -14,7 +14,7 @@
 
 #include "assets/pictures.h"
 #include "driver/program.h"
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/options.h"

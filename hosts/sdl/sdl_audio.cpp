@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "hosts/host_sdl.h"
+#include "hosts/sdl/sdl_host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window program's command line, read from one table of options (as the recorder's is),
 // which also gives --help.
-#include "driver/command_line.h"
+#include "programs/voranthe/command_line.h"
 
 #include "cli/option_table.h"
 #include "version.h"

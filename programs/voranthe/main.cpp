@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "driver/command_line.h"
+#include "programs/voranthe/command_line.h"
 #include "driver/program.h"
-#include "hosts/host_sdl.h"
+#include "hosts/sdl/sdl_host.h"
 #include "runtime/pc.h"
 
 int main(int argc, char** argv) {

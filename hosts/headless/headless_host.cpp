@@ -1,5 +1,5 @@
 // The headless host: virtual time, scripted keys, the sound stream pulled with the clock.
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 
 #include <climits>
 

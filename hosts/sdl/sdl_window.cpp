@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "hosts/host_sdl.h"
-#include "hosts/sharp_scale.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/common/sharp_scale.h"
 #include "machine/scanout.h"
 #include "machine/types.h"
 

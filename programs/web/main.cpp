@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "hosts/host_headless.h"
-#include "hosts/web/frame_hash.h"
-#include "hosts/web/host_web.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/common/frame_hash.h"
+#include "hosts/web/web_host.h"
 #include "runtime/pc.h"
 
 // The page's half (web/voranthe-page.js).

@@ -5,8 +5,8 @@
 #include <climits>
 #include <csignal>
 
-#include "hosts/host_sdl.h"
-#include "hosts/sdl_keys.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/pc_keys.h"
 #include "machine/machine.h"
 
 namespace {

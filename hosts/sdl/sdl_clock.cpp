@@ -2,7 +2,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "hosts/host_sdl.h"
+#include "hosts/sdl/sdl_host.h"
 
 void SdlHost::StartClock() {
   start_ = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
 // The web host: the page's clock, canvas, keys and sound behind the Host interface.
-#include "hosts/web/host_web.h"
+#include "hosts/web/web_host.h"
 
 #include <emscripten.h>
 

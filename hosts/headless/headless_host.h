@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "hosts/keyscript.h"
+#include "hosts/common/keyscript.h"
 #include "machine/host.h"
 
 class HeadlessHost : public Host {
  public:
-  // Key presses typed at their times on the virtual clock (see hosts/keyscript.h).
+  // Key presses typed at their times on the virtual clock (see hosts/common/keyscript.h).
   using ScriptedKey = ::ScriptedKey;
 
   HeadlessHost() = default;

@@ -1,5 +1,5 @@
 // The --keys notation, shared by the window and the headless host.
-#include "hosts/keyscript.h"
+#include "hosts/common/keyscript.h"
 
 #include "machine/cp437.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "hosts/host_sdl.h"
-#include "hosts/indexed_png.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/common/indexed_png.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/keyscript.h"
+#include "hosts/common/keyscript.h"
 
 // What the command line asks of the window program.
 struct WindowOptions {

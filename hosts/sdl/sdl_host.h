@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/keyscript.h"
+#include "hosts/common/keyscript.h"
 #include "machine/host.h"
 
 struct SDL_Window;

@@ -1,5 +1,5 @@
 // The screenshot's PNG writer and where screenshots go.
-#include "hosts/indexed_png.h"
+#include "hosts/common/indexed_png.h"
 
 #include <zlib.h>
 
