@@ -3,9 +3,10 @@
 
 #include <string>
 
+#include "hosts/common/sharp_scale.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/pc_keys.h"
-#include "hosts/common/sharp_scale.h"
+#include "machine/cp437.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(WindowKeys, ScanCodesAgreeWithTheKeysTheRecorderTypes) {
                           {'/', 56},  {13, 40},  {27, 41},  {8, 42},   {9, 43}};
   keys.insert(keys.end(), std::begin(others), std::end(others));
   for (const UsKey& key : keys)
-    EXPECT_EQ(sdl_keys::PcScanCode(key.usage), ScanCodeForCharacter(uint8_t(key.character)))
+    EXPECT_EQ(pc_keys::PcScanCode(key.usage), ScanCodeForCharacter(uint8_t(key.character)))
         << "character " << int(key.character);
 }
 
@@ -102,8 +103,8 @@ TEST(WindowKeys, FunctionAndCursorKeysGiveTheirBiosScanCodes) {
       {500, 0x00, false}, {-1, 0x00, false},
   };
   for (const ScanCase& c : cases) {
-    EXPECT_EQ(sdl_keys::PcScanCode(c.usage), c.scan) << "usage " << c.usage;
-    EXPECT_EQ(sdl_keys::IsKeyWithoutCharacter(c.usage), c.withoutCharacter) << "usage " << c.usage;
+    EXPECT_EQ(pc_keys::PcScanCode(c.usage), c.scan) << "usage " << c.usage;
+    EXPECT_EQ(pc_keys::IsKeyWithoutCharacter(c.usage), c.withoutCharacter) << "usage " << c.usage;
   }
 }
 
@@ -120,14 +121,14 @@ TEST(WindowText, TypedCharactersBecomeCodePage437) {
   };
   for (const auto& c : cases) {
     uint8_t code = 0;
-    EXPECT_EQ(sdl_keys::Cp437FromUnicode(c.c, code), c.typable) << std::hex << uint32_t(c.c);
+    EXPECT_EQ(Cp437FromUnicode(c.c, code), c.typable) << std::hex << uint32_t(c.c);
     if (c.typable) {
       EXPECT_EQ(code, c.code) << std::hex << uint32_t(c.c);
     }
   }
   for (int code = 0x80; code < 0x100; ++code) {
     uint8_t back = 0;
-    ASSERT_TRUE(sdl_keys::Cp437FromUnicode(kCp437ToUnicode[code], back)) << code;
+    ASSERT_TRUE(Cp437FromUnicode(kCp437ToUnicode[code], back)) << code;
     EXPECT_EQ(back, code);
   }
 }
@@ -146,7 +147,7 @@ TEST(WindowText, DecodesUtf8AndSkipsMalformedBytes) {
       {"a\xE2\x82", {U'a'}},       // cut short at the end
       {"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(sdl_keys::DecodeUtf8(c.text.c_str()), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(pc_keys::DecodeUtf8(c.text.c_str()), c.expected) << c.text;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "hosts/common/keyscript.h"
 
 #include "machine/cp437.h"
+#include "machine/keyboard.h"
 
 namespace {
 
@@ -67,4 +68,8 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>& keys, std
     keys.push_back({int64_t(keys.size() + 1) * kKeyScriptIntervalNs, key});
   }
   return true;
+}
+
+void KeyScriptPump::TypeDue(int64_t nowNs, Keyboard& keyboard) {
+  while (next_ < keys_.size() && keys_[next_].atNs <= nowNs) keyboard.Push(keys_[next_++].key);
 }

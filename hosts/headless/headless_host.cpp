@@ -1,8 +1,6 @@
 // The headless host: virtual time, scripted keys, the sound stream pulled with the clock.
 #include "hosts/headless/headless_host.h"
 
-#include <climits>
-
 #include "machine/machine.h"
 
 void HeadlessHost::SleepUntil(int64_t ns) {
@@ -11,10 +9,10 @@ void HeadlessHost::SleepUntil(int64_t ns) {
   now_ = ns;
 }
 
-int64_t HeadlessHost::NextInputNs() { return next_ < keys_.size() ? keys_[next_].atNs : INT64_MAX; }
+int64_t HeadlessHost::NextInputNs() { return keys_.NextNs(); }
 
 void HeadlessHost::PollInput(Machine& machine) {
-  while (next_ < keys_.size() && keys_[next_].atNs <= now_) machine.keyboard.Push(keys_[next_++].key);
+  keys_.TypeDue(now_, machine.keyboard);
 }
 
 void HeadlessHost::KeysRanOut() {

@@ -16,7 +16,7 @@ class HeadlessHost : public Host {
   using ScriptedKey = ::ScriptedKey;
 
   HeadlessHost() = default;
-  void SetKeys(std::vector<ScriptedKey> keys) { keys_ = std::move(keys); next_ = 0; }
+  void SetKeys(std::vector<ScriptedKey> keys) { keys_.Set(std::move(keys)); }
   void SetAudioDevice(bool present) { audioDevice_ = present; }
   // Called for every displayed frame (and the exit frame).
   std::function<void(const DisplayFrame&)> onFrame;
@@ -34,7 +34,7 @@ class HeadlessHost : public Host {
   void SleepUntil(int64_t ns) override;
   int64_t NextInputNs() override;
   void PollInput(Machine& machine) override;
-  bool InputExhausted() override { return next_ >= keys_.size(); }
+  bool InputExhausted() override { return keys_.Exhausted(); }
   // The script has run out while the program waits for a key: tells onKeysRanOut, then ends the
   // program with exit code 2.
   void KeysRanOut() override;
@@ -57,8 +57,7 @@ class HeadlessHost : public Host {
   void PullAudio(int64_t upToNs);
 
   int64_t now_ = 0;
-  std::vector<ScriptedKey> keys_;
-  size_t next_ = 0;
+  KeyScriptPump keys_;
   bool audioDevice_ = true;
   AudioSource* source_ = nullptr;
   AudioFormat format_;

@@ -1,14 +1,12 @@
-// The SDL host's keyboard rules that need no SDL: which PC key a key of the machine is, and
-// which code-page-437 character typed text gives. Kept apart so that the tests can check them.
+// Which PC key a key of the machine's keyboard is (by its USB HID usage, which SDL's scancodes
+// are), and typed UTF-8 text as code points: the window's keyboard rules, which need no SDL.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "machine/cp437.h"
-
-namespace sdl_keys {
+namespace pc_keys {
 
 // PC scan codes as the BIOS puts them in the keyboard buffer, by SDL scancode (the USB HID
 // usage of the key): letters, digits, punctuation, the control keys, the function and
@@ -45,20 +43,6 @@ inline bool IsKeyWithoutCharacter(int sdlScancode) {
 // The keypad's digit and point keys (which act as the cursor block with Num Lock off).
 inline bool IsKeypadCursorKey(int sdlScancode) { return sdlScancode >= 89 && sdlScancode <= 99; }
 
-// The code-page-437 character that shows code point c; false when there is none to type.
-inline bool Cp437FromUnicode(char32_t c, uint8_t& out) {
-  if (c >= 0x20 && c < 0x7F) {
-    out = uint8_t(c);
-    return true;
-  }
-  for (int code = 0x80; code < 0x100; ++code)
-    if (kCp437ToUnicode[code] == c) {
-      out = uint8_t(code);
-      return true;
-    }
-  return false;
-}
-
 // Decodes UTF-8 text (as SDL delivers typed text) into code points; malformed bytes are skipped.
 inline std::vector<char32_t> DecodeUtf8(const char* text) {
   std::vector<char32_t> out;
@@ -83,4 +67,4 @@ inline std::vector<char32_t> DecodeUtf8(const char* text) {
   return out;
 }
 
-}  // namespace sdl_keys
+}  // namespace pc_keys

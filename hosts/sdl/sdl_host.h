@@ -80,6 +80,7 @@ class SdlHost : public Host {
   int64_t NextInputNs() override;
   void PollInput(Machine& machine) override;
   void FrameDisplayed(const DisplayFrame& frame) override;
+  void SetupEnded() override { scenesRunning_.store(true); }
   double StartTimeOfDay() override { return startTimeOfDay_; }
   bool HasAudioOutput() override { return audioReady_; }
   bool OpenAudio(const AudioFormat& format, AudioSource* source) override;

@@ -7,6 +7,7 @@
 
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/pc_keys.h"
+#include "machine/cp437.h"
 #include "machine/machine.h"
 
 namespace {
@@ -99,7 +100,7 @@ void SdlHost::PushKey(const KeyPress& key) {
 void SdlHost::HandleKeyDown(const SDL_Event& event) {
   const SDL_Keysym& key = event.key.keysym;
   const int code = key.scancode;
-  const uint8_t scan = sdl_keys::PcScanCode(code);
+  const uint8_t scan = pc_keys::PcScanCode(code);
   // Right Alt may be AltGr, which types characters of its own (and comes as Ctrl+Alt on some
   // systems): only the left Alt is Alt here, and Ctrl is no Ctrl together with it.
   const bool alt = (key.mod & KMOD_LALT) != 0;
@@ -121,8 +122,8 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
     PushKey(KeyPress{0, 0, true});
     return;
   }
-  if (sdl_keys::IsKeyWithoutCharacter(code) ||
-      (sdl_keys::IsKeypadCursorKey(code) && (key.mod & KMOD_NUM) == 0)) {
+  if (pc_keys::IsKeyWithoutCharacter(code) ||
+      (pc_keys::IsKeypadCursorKey(code) && (key.mod & KMOD_NUM) == 0)) {
     PushKey(KeyPress{0, scan, false});
     return;
   }
@@ -160,9 +161,9 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
 
 void SdlHost::HandleText(const char* text) {
   if (dropText_) return;
-  for (char32_t c : sdl_keys::DecodeUtf8(text)) {
+  for (char32_t c : pc_keys::DecodeUtf8(text)) {
     uint8_t character;
-    if (!sdl_keys::Cp437FromUnicode(c, character)) continue;
+    if (!Cp437FromUnicode(c, character)) continue;
     PushKey(KeyPress{character, textScanCode_, false});
   }
 }

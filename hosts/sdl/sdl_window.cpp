@@ -256,7 +256,6 @@ std::string SdlHost::StatsLine() const {
 // ---- The frames (PC thread) ----
 
 void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
-  if (!frame.scene.empty() && frame.scene != "SetupScreen") scenesRunning_.store(true);
   bool fresh = false;
   {
     std::lock_guard<std::mutex> lock(frameMutex_);

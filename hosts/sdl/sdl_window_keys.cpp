@@ -6,6 +6,7 @@
 
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/common/indexed_png.h"
+#include "hosts/sdl/screenshot.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void SdlHost::TakeScreenshot() {
     width = slotWidth_;
   }
   const std::string path = NextScreenshotPath(ScreenshotFolder());
-  if (path.empty() || !WriteIndexedPng(path, width, kRasterLines, pixels.data(), dac.data())) {
+  if (path.empty() || !WriteIndexedPng(path, width, kRasterLines, pixels.data(), dac.data(), kScreenshotPngLevel)) {
     std::fprintf(stderr, "voranthe: cannot write a screenshot%s%s\n", path.empty() ? "" : " to ",
                  path.c_str());
     return;

@@ -64,16 +64,7 @@ bool DecodePageKey(uint32_t packed, KeyPress& key) {
     key.character = uint8_t(value);
     return true;
   }
-  if (value >= 0x20 && value < 0x7F) {
-    key.character = uint8_t(value);
-    return true;
-  }
-  for (int code = 0x80; code < 0x100; ++code)
-    if (kCp437ToUnicode[code] == char32_t(value)) {
-      key.character = uint8_t(code);
-      return true;
-    }
-  return false;
+  return Cp437FromUnicode(char32_t(value), key.character);
 }
 
 WebHost::WebHost()
@@ -133,10 +124,6 @@ void WebHost::ThrowIfEndRequested() {
 }
 
 void WebHost::FrameDisplayed(const DisplayFrame& frame) {
-  if (!scenesRunning_ && !frame.scene.empty() && frame.scene != "SetupScreen") {
-    scenesRunning_ = true;
-    web_scenes_running();
-  }
   // The time the page takes to show the picture is the host's, not the program's.
   const int64_t before = WallNs();
   Present(frame);
@@ -160,6 +147,8 @@ void WebHost::Present(const DisplayFrame& frame) {
   for (size_t i = 0; i < count; ++i) rgba_[i] = colours_[frame.pixels[i]];
   web_present(rgba_.data(), frame.width, frame.height, double(frame.timeNs) / 1e6);
 }
+
+void WebHost::SetupEnded() { web_scenes_running(); }
 
 void WebHost::SceneStarted(std::string_view name, int64_t ns) {
   web_scene_started(name.data(), int(name.size()), double(ns) / 1e6);

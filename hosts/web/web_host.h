@@ -34,6 +34,8 @@ class WebHost : public Host {
   void FrameDisplayed(const DisplayFrame& frame) override;
   // The page shows which procedure runs (and the browser test waits on it).
   void SceneStarted(std::string_view name, int64_t ns) override;
+  // The setup screen is over: Escape is the page's key from then on.
+  void SetupEnded() override;
   double StartTimeOfDay() override { return startTimeOfDay_; }
   bool HasAudioOutput() override { return audioAvailable_; }
   bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
@@ -67,8 +69,6 @@ class WebHost : public Host {
   int64_t lagNs_ = 0;
   // How long the program has stood still in pauses (ns).
   int64_t pausedNs_ = 0;
-  // The setup screen is over: Escape is the page's key from then on (the page is told once).
-  bool scenesRunning_ = false;
   // The ProgramExit for the user's wish to end has been thrown (it is thrown only once).
   bool exitThrown_ = false;
 
