@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "driver/program.h"
-#include "hosts/headless/headless_host.h"
 #include "hosts/common/frame_hash.h"
+#include "hosts/headless/headless_run.h"
 #include "hosts/web/web_host.h"
 #include "runtime/pc.h"
 
@@ -36,14 +35,12 @@ constexpr uint64_t kFramesPerBreath = 2000;
 // The run on the virtual clock with the scripted keys: one fingerprint line per displayed frame.
 int RunRecorded(const std::string& keyText) {
   HeadlessHost host;
-  std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  if (!ParseKeyScript(keyText, keys, error)) {
+  if (!SetKeyScript(host, keyText, error)) {
     std::fprintf(stderr, "voranthe: %s\n", error.c_str());
     web_record_done("", 2);
     return 2;
   }
-  host.SetKeys(std::move(keys));
   framehash::FrameHasher hasher;
   std::string lines;
   uint64_t frames = 0;
@@ -52,12 +49,7 @@ int RunRecorded(const std::string& keyText) {
     lines += '\n';
     if (++frames % kFramesPerBreath == 0) emscripten_sleep(0);
   };
-  int code;
-  {
-    Pc pc(host);
-    code = RunVoranthe(pc);
-    pc.CaptureFrame("Exit");
-  }
+  const int code = RunHeadless(host, [](Pc& pc) { return RunVoranthe(pc); });
   web_record_done(lines.c_str(), code);
   return code;
 }
