@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_audio.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
 
 }  // namespace
 
-void SdlHost::OpenAudioSystem() {
-  // SDL's audio starts and its default device opens (SDL's dummy driver counts). A machine
-  // without one plays no sound rather than failing to open a card.
+void SdlAudio::OpenSystem() {
   SilenceAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec probe{};
@@ -40,30 +38,30 @@ void SdlHost::OpenAudioSystem() {
   probe.samples = 1024;
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, 0);
   if (device != 0) SDL_CloseAudioDevice(device);
-  audioReady_ = device != 0;
+  ready_ = device != 0;
 }
 
-void SdlHost::AudioCallback(void* self, uint8_t* stream, int length) {
-  auto* host = static_cast<SdlHost*>(self);
-  if (host->audioSource_)
-    host->audioSource_->Render(stream, size_t(length) / host->audioFrameBytes_);
+void SdlAudio::Callback(void* self, uint8_t* stream, int length) {
+  auto* audio = static_cast<SdlAudio*>(self);
+  if (audio->source_)
+    audio->source_->Render(stream, size_t(length) / audio->frameBytes_);
   else
-    std::memset(stream, host->audioFormat_.bits == 8 ? 0x80 : 0, size_t(length));
+    std::memset(stream, audio->format_.bits == 8 ? 0x80 : 0, size_t(length));
 }
 
-bool SdlHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
-  if (!audioReady_ || !source || format.rate <= 0 || (format.channels != 1 && format.channels != 2) ||
+bool SdlAudio::Open(const AudioFormat& format, AudioSource* source) {
+  if (!ready_ || !source || format.rate <= 0 || (format.channels != 1 && format.channels != 2) ||
       (format.bits != 8 && format.bits != 16))
     return false;
-  if (audioDevice_ != 0 && SameFormat(format, audioFormat_)) {
+  if (device_ != 0 && SameFormat(format, format_)) {
     // The device that played before, paused since: it plays this source now.
-    SDL_LockAudioDevice(audioDevice_);
-    audioSource_ = source;
-    SDL_UnlockAudioDevice(audioDevice_);
-    SDL_PauseAudioDevice(audioDevice_, 0);
+    SDL_LockAudioDevice(device_);
+    source_ = source;
+    SDL_UnlockAudioDevice(device_);
+    SDL_PauseAudioDevice(device_, 0);
     return true;
   }
-  CloseAudioDevice();
+  CloseDevice();
   SDL_AudioSpec want{};
   want.freq = format.rate;
   want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -72,43 +70,53 @@ bool SdlHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
   Uint16 samples = 256;
   while (samples < 4096 && samples * 50 < format.rate) samples = Uint16(samples * 2);
   want.samples = samples;
-  want.callback = AudioCallback;
+  want.callback = Callback;
   want.userdata = this;
-  audioSource_ = source;
-  audioFormat_ = format;
-  audioFrameBytes_ = size_t(format.channels * format.bits / 8);
+  source_ = source;
+  format_ = format;
+  frameBytes_ = size_t(format.channels * format.bits / 8);
   // No allowed changes: SDL converts our format to what the machine plays.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {
-    audioSource_ = nullptr;
+    source_ = nullptr;
     return false;
   }
-  audioDevice_ = device;
+  device_ = device;
   SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
-void SdlHost::CloseAudio() {
+void SdlAudio::Close() {
   // The device stays open, paused, until the host goes: closing it waits for the sound
   // system to let go of its stream, which would stall the program for several refreshes
   // (the music stops just before the failure screen).
-  if (audioDevice_ == 0) return;
-  SDL_LockAudioDevice(audioDevice_);
-  audioSource_ = nullptr;
-  SDL_UnlockAudioDevice(audioDevice_);
-  SDL_PauseAudioDevice(audioDevice_, 1);
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  source_ = nullptr;
+  SDL_UnlockAudioDevice(device_);
+  SDL_PauseAudioDevice(device_, 1);
 }
 
-void SdlHost::CloseAudioDevice() {
-  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
-  audioDevice_ = 0;
-  audioSource_ = nullptr;
+void SdlAudio::CloseDevice() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  source_ = nullptr;
 }
 
-void SdlHost::LockAudio() {
-  if (audioDevice_ != 0) SDL_LockAudioDevice(audioDevice_);
+void SdlAudio::Lock() {
+  if (device_ != 0) SDL_LockAudioDevice(device_);
 }
 
-void SdlHost::UnlockAudio() {
-  if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
+void SdlAudio::Unlock() {
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::HoldForPause(bool hold) {
+  if (hold) {
+    heldForPause_ = device_ != 0 && source_ != nullptr;
+    if (heldForPause_) SDL_PauseAudioDevice(device_, 1);
+  } else if (heldForPause_) {
+    heldForPause_ = false;
+    SDL_PauseAudioDevice(device_, 0);
+  }
 }

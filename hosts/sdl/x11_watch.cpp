@@ -1,6 +1,6 @@
-// The SDL host's watch over its X11 window, apart from the rest because Xlib's names clash.
+// The window's watch over its X11 window, apart from the rest because Xlib's names clash.
 // Our header first: Xlib's macros (KeyPress, Window) must not reach it.
-#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/x11_watch.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

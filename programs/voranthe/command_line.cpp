@@ -3,13 +3,11 @@
 #include "programs/voranthe/command_line.h"
 
 #include "cli/option_table.h"
+#include "hosts/sdl/window_limits.h"
 #include "version.h"
 
 namespace {
 
-// The window's size limits: the smallest window the program keeps, the largest texture side.
-constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240;
-constexpr int kMaxWindowSide = 16384;
 // --help's columns: the descriptions start in column 24 and wrap before column 92.
 constexpr HelpLayout kHelpLayout = {24, 92, 1};
 
@@ -124,9 +122,9 @@ bool ParseWindowSize(const std::string& text, int minWidth, int minHeight, int& 
     error = "'" + text + "' is not WIDTHxHEIGHT (for example 1280x960)";
     return false;
   }
-  if (w < minWidth || h < minHeight || w > kMaxWindowSide || h > kMaxWindowSide) {
+  if (w < minWidth || h < minHeight || w > kMaxWindowSideAsked || h > kMaxWindowSideAsked) {
     error = "the window must be from " + std::to_string(minWidth) + "x" + std::to_string(minHeight) +
-            " to " + std::to_string(kMaxWindowSide) + "x" + std::to_string(kMaxWindowSide) + " pixels";
+            " to " + std::to_string(kMaxWindowSideAsked) + "x" + std::to_string(kMaxWindowSideAsked) + " pixels";
     return false;
   }
   width = w;
