@@ -1,11 +1,16 @@
-// The window's own rules: the picture's place and scaling, the keys, the typed text.
+// The window's own rules: the picture's place and scaling, the keys, the typed text, the
+// frames on their way to the window.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "hosts/common/keyscript.h"
 #include "hosts/common/sharp_scale.h"
-#include "hosts/headless/headless_host.h"
+#include "hosts/sdl/frame_slot.h"
 #include "hosts/sdl/pc_keys.h"
+#include "hosts/sdl/sdl_keyboard.h"
 #include "machine/cp437.h"
 
 namespace {
@@ -150,4 +155,114 @@ TEST(WindowText, DecodesUtf8AndSkipsMalformedBytes) {
   for (const auto& c : cases) EXPECT_EQ(pc_keys::DecodeUtf8(c.text.c_str()), c.expected) << c.text;
 }
 
+// A key press as SDL reports it.
+SDL_KeyboardEvent Press(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE, bool repeat = false) {
+  SDL_KeyboardEvent event{};
+  event.type = SDL_KEYDOWN;
+  event.state = SDL_PRESSED;
+  event.repeat = repeat ? 1 : 0;
+  event.keysym.scancode = scancode;
+  event.keysym.sym = sym;
+  event.keysym.mod = mod;
+  return event;
+}
+
+TEST(WindowKeys, EachPressIsAPcKeyTextOrOneOfTheWindowsOwnActions) {
+  const struct {
+    const char* what;
+    SDL_KeyboardEvent event;
+    bool scenesRunning;
+    KeyAction action;
+    KeyPress key;  // for kPcKey
+  } cases[] = {
+      {"Escape on the setup screen", Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), false, KeyAction::kPcKey, {27, 0x01}},
+      {"Escape once the scenes run", Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), true, KeyAction::kQuit, {}},
+      {"Escape held", Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, true), true, KeyAction::kNone, {}},
+      {"F12 on the setup screen", Press(SDL_SCANCODE_F12, SDLK_F12), false, KeyAction::kPcKey, {0, 0x86}},
+      {"F12 once the scenes run", Press(SDL_SCANCODE_F12, SDLK_F12), true, KeyAction::kScreenshot, {}},
+      {"Pause", Press(SDL_SCANCODE_PAUSE, SDLK_PAUSE), false, KeyAction::kTogglePause, {}},
+      {"Pause held", Press(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, true), true, KeyAction::kNone, {}},
+      {"Ctrl+Pause is Ctrl+Break", Press(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL), true, KeyAction::kPcKey,
+       {0, 0, true}},
+      {"Ctrl+C", Press(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL), false, KeyAction::kQuit, {}},
+      {"Alt+Enter", Press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), false, KeyAction::kToggleFullScreen, {}},
+      {"Enter", Press(SDL_SCANCODE_RETURN, SDLK_RETURN), false, KeyAction::kPcKey, {13, 0x1C}},
+      {"Shift+Tab", Press(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT), false, KeyAction::kPcKey, {0, 0x0F}},
+      {"Ctrl+A", Press(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), false, KeyAction::kPcKey, {1, 0x1E}},
+      {"Alt+A", Press(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), false, KeyAction::kPcKey, {0, 0x1E}},
+      {"Alt+1", Press(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), false, KeyAction::kPcKey, {0, 0x78}},
+      {"AltGr+Q types its character", Press(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT | KMOD_LCTRL), false,
+       KeyAction::kText, {}},
+      {"a letter types its character", Press(SDL_SCANCODE_A, SDLK_a), false, KeyAction::kText, {}},
+      {"keypad 8 without Num Lock is Up", Press(SDL_SCANCODE_KP_8, SDLK_KP_8), false, KeyAction::kPcKey, {0, 0x48}},
+      {"keypad 8 with Num Lock types 8", Press(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), false, KeyAction::kText, {}},
+  };
+  for (const auto& c : cases) {
+    SdlKeyboard keyboard;
+    const KeyDown down = keyboard.Press(c.event, c.scenesRunning);
+    EXPECT_EQ(down.action, c.action) << c.what;
+    if (c.action != KeyAction::kPcKey) continue;
+    EXPECT_EQ(down.key.character, c.key.character) << c.what;
+    EXPECT_EQ(down.key.scanCode, c.key.scanCode) << c.what;
+    EXPECT_EQ(down.key.ctrlBreak, c.key.ctrlBreak) << c.what;
+  }
+}
+
+TEST(WindowText, TypesWithTheScanCodeOfItsKeyUnlessTheKeyWasActedOn) {
+  SdlKeyboard keyboard;
+  std::vector<KeyPress> keys;
+  keyboard.Press(Press(SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT), false);
+  keyboard.Type("A\xC3\xA9\xE2\x82\xAC", keys);  // A, e acute in code page 437, the euro sign in none
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].character, 'A');
+  EXPECT_EQ(keys[1].character, 0x82);
+  EXPECT_EQ(keys[0].scanCode, 0x1E);
+  EXPECT_EQ(keys[1].scanCode, 0x1E);
+  keys.clear();
+  keyboard.Press(Press(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), false);
+  keyboard.Type("a", keys);
+  EXPECT_TRUE(keys.empty());
+}
+
+// A frame of the 320-pixel modes with every pixel and DAC component the given values.
+struct TestFrame {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 400, 0);
+  std::vector<uint8_t> dac = std::vector<uint8_t>(768, 0);
+  DisplayFrame Frame(bool rasterChanged) const {
+    DisplayFrame frame;
+    frame.width = 320;
+    frame.height = 400;
+    frame.pixels = pixels.data();
+    frame.dac = dac.data();
+    frame.rasterChanged = rasterChanged;
+    return frame;
+  }
+};
+
+TEST(FrameSlot, KeepsChangedPicturesAndWakesTheWindowOncePerWakeUp) {
+  FrameSlot slot;
+  TestFrame frame;
+  SlotPicture picture;
+  EXPECT_FALSE(slot.Newest(picture));
+  EXPECT_TRUE(slot.Put(frame.Frame(true)));   // the first picture wakes the window
+  frame.dac[5] = 63;
+  EXPECT_FALSE(slot.Put(frame.Frame(false)));  // a new palette, the wake-up already on its way
+  EXPECT_FALSE(slot.Put(frame.Frame(true)));   // raster written over with the same pixels: no change
+  ASSERT_TRUE(slot.Take(picture));
+  EXPECT_EQ(picture.width, 320);
+  EXPECT_EQ(picture.dac[5], 63);
+  EXPECT_FALSE(slot.Take(picture));  // nothing new
+  slot.WakeTaken();
+  frame.pixels[1000] = 7;
+  EXPECT_FALSE(slot.Put(frame.Frame(false)));  // the display says the raster is as before
+  EXPECT_TRUE(slot.Put(frame.Frame(true)));
+  ASSERT_TRUE(slot.Newest(picture));
+  EXPECT_EQ(picture.pixels[1000], 7);
+  const FrameSlot::Counts counts = slot.counts();
+  EXPECT_EQ(counts.displayed, 5u);
+  EXPECT_EQ(counts.changed, 3u);
+  EXPECT_EQ(counts.lost, 1u);  // the first picture, replaced by the new palette before it was taken
+}
+
 }  // namespace
+
