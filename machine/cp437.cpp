@@ -43,6 +43,19 @@ const char32_t kCp437ToUnicode[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+bool Cp437FromUnicode(char32_t c, uint8_t& out) {
+  if (c >= 0x20 && c < 0x7F) {
+    out = uint8_t(c);
+    return true;
+  }
+  for (int code = 0x80; code < 0x100; ++code)
+    if (kCp437ToUnicode[code] == c) {
+      out = uint8_t(code);
+      return true;
+    }
+  return false;
+}
+
 void AppendCp437AsUtf8(std::string& out, uint8_t ch) {
   const char32_t c = kCp437ToUnicode[ch];
   if (c < 0x80) {

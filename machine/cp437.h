@@ -11,3 +11,7 @@ extern const char32_t kCp437ToUnicode[256];
 
 // Appends code-page-437 character ch to out as UTF-8 (its Unicode equivalent).
 void AppendCp437AsUtf8(std::string& out, uint8_t ch);
+
+// The code-page-437 character that shows code point c (printable ASCII as itself, else the
+// character from 0x80 up that shows it); false when there is none, as for a control character.
+bool Cp437FromUnicode(char32_t c, uint8_t& out);

@@ -65,6 +65,9 @@ class Host {
   // Called when a named procedure starts and ends (for the timeline).
   virtual void SceneStarted(std::string_view /*name*/, int64_t /*ns*/) {}
   virtual void SceneEnded(std::string_view /*name*/, int64_t /*ns*/) {}
+  // Called when the setup screen has ended, however it ended: from then on the scenes run, and
+  // the keys that are the host's own once they run (Escape, a screenshot key) are its.
+  virtual void SetupEnded() {}
   // Called for every displayed frame.
   virtual void FrameDisplayed(const DisplayFrame& frame) = 0;
   // Seconds since midnight of the moment the program started, for seeding.

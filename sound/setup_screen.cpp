@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "machine/machine.h"
 #include "machine/screen.h"
 #include "runtime/console.h"
 #include "runtime/pc.h"
@@ -171,9 +172,20 @@ int RunMenu(const Menu& menu) {
   }
 }
 
+// Tells the host that the setup screen is over when it goes, whether by the user's choices or
+// by Ctrl+Break (after the screen's own scene has ended).
+class SetupEndedNotice {
+ public:
+  SetupEndedNotice() = default;
+  ~SetupEndedNotice() { CurrentMachine().host.SetupEnded(); }
+  SetupEndedNotice(const SetupEndedNotice&) = delete;
+  SetupEndedNotice& operator=(const SetupEndedNotice&) = delete;
+};
+
 }  // namespace
 
 void SetupScreen() {
+  const SetupEndedNotice notice;
   SceneScope scope("SetupScreen");
   DrawFrame();
   const int device = RunMenu(kDeviceMenu);

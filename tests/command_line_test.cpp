@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "hosts/keyscript.h"
+#include "programs/voranthe/command_line.h"
+#include "hosts/common/keyscript.h"
 #include "version.h"
 
 namespace {

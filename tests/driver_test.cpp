@@ -22,6 +22,7 @@
 #include "assets/pictures.h"
 #include "driver/intro.h"
 #include "driver/program.h"
+#include "hosts/headless/headless_run.h"
 #include "runtime/console.h"
 #include "runtime/gfxkit.h"
 #include "tests/testing.h"
@@ -37,10 +38,8 @@ struct WholeRun {
   std::string screen;
 
   explicit WholeRun(std::function<void(const DisplayFrame&)> onFrame = {}, size_t heap = kDefaultHeapBytes) {
-    std::vector<HeadlessHost::ScriptedKey> keys;
     std::string error;
-    ParseKeyScript("6", keys, error);
-    host.SetKeys(keys);
+    SetKeyScript(host, "6", error);
     host.onFrame = std::move(onFrame);
     host.onScene = [this](std::string_view name, int64_t ns, bool starting) {
       if (starting) scenes.push_back({std::string(name), {ns, -1}});
@@ -48,10 +47,8 @@ struct WholeRun {
         for (auto& s : scenes)
           if (s.first == name && s.second.second < 0) s.second.second = ns;
     };
-    Pc pc(host, heap);
-    code = RunVoranthe(pc);
-    pc.CaptureFrame("Exit");
-    screen = FinalScreenText(pc, false);
+    code = RunHeadless(host, [](Pc& pc) { return RunVoranthe(pc); }, heap,
+                       [this](const Pc& pc) { screen = FinalScreenText(pc, false); });
   }
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/program_exit.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
 #include "runtime/soundkit.h"
 #include "runtime/soundkitstate.h"

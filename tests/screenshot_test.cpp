@@ -6,7 +6,8 @@
 #include <fstream>
 #include <random>
 
-#include "hosts/indexed_png.h"
+#include "hosts/common/indexed_png.h"
+#include "hosts/sdl/screenshot.h"
 #include "machine/palette.h"
 #include "tests/testing.h"
 
@@ -66,7 +67,7 @@ TEST(Screenshot, DecodesToTheRasterAndTheDac) {
     for (auto& p : pixels) p = uint8_t(random());
     for (auto& c : dac) c = uint8_t(random() & 63);
     dac[0] = 63, dac[1] = 0, dac[2] = 1;  // the ends of the DAC's range
-    const Decoded d = Decode(EncodeIndexedPng(width, height, pixels.data(), dac.data()));
+    const Decoded d = Decode(EncodeIndexedPng(width, height, pixels.data(), dac.data(), kScreenshotPngLevel));
     ASSERT_TRUE(d.ok) << width << "x" << height;
     EXPECT_EQ(d.width, width);
     EXPECT_EQ(d.height, height);
@@ -86,13 +87,13 @@ TEST(Screenshot, TakesTheNextFreeNumber) {
   EXPECT_EQ(NextScreenshotPath(dir + "/"), dir + "/voranthe-0001.png");
   const uint8_t pixel = 1;
   std::vector<uint8_t> dac(768, 0);
-  ASSERT_TRUE(WriteIndexedPng(dir + "/voranthe-0001.png", 1, 1, &pixel, dac.data()));
+  ASSERT_TRUE(WriteIndexedPng(dir + "/voranthe-0001.png", 1, 1, &pixel, dac.data(), kScreenshotPngLevel));
   std::ofstream(dir + "/voranthe-0003.png") << "x";
   EXPECT_EQ(NextScreenshotPath(dir), dir + "/voranthe-0002.png");
   std::ofstream(dir + "/voranthe-0002.png") << "x";
   EXPECT_EQ(NextScreenshotPath(dir), dir + "/voranthe-0004.png");
   EXPECT_EQ(NextScreenshotPath("."), "voranthe-0001.png");
-  EXPECT_FALSE(WriteIndexedPng(dir + "/no/such/folder.png", 1, 1, &pixel, dac.data()));
+  EXPECT_FALSE(WriteIndexedPng(dir + "/no/such/folder.png", 1, 1, &pixel, dac.data(), kScreenshotPngLevel));
 }
 
 TEST(Screenshot, GoesToThePicturesFolderElseHere) {

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_run.h"
 #include "runtime/pc.h"
 
 namespace soundtest {
@@ -229,10 +229,8 @@ inline std::string FirstDifference(const TextScreen& actual, const TextScreen& e
 
 // Gives the host the keys of the recorder's --keys notation, one every 250 ms.
 inline void TypeKeys(HeadlessHost& host, const std::string& keys) {
-  std::vector<HeadlessHost::ScriptedKey> scripted;
   std::string error;
-  ParseKeyScript(keys, scripted, error);
-  host.SetKeys(std::move(scripted));
+  SetKeyScript(host, keys, error);
 }
 
 }  // namespace soundtest

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
 
 // One displayed frame as a test keeps it.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "driver/program.h"
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_run.h"
 #include "runtime/pc.h"
 #include "tools/recorder/video.h"
 
@@ -85,15 +85,9 @@ void BM_DemoToMp4(benchmark::State& state) {
       break;
     }
     HeadlessHost host;
-    std::vector<HeadlessHost::ScriptedKey> keys;
-    ParseKeyScript("6", keys, error);
-    host.SetKeys(keys);
+    SetKeyScript(host, "6", error);
     host.onFrame = [&](const DisplayFrame& frame) { video->AddFrame(frame, host); };
-    {
-      Pc pc(host);
-      RunVoranthe(pc);
-      pc.CaptureFrame("Exit");
-    }
+    RunHeadless(host, [](Pc& pc) { return RunVoranthe(pc); });
     if (!video->Finish(host, error)) {
       state.SkipWithError(error.c_str());
       break;

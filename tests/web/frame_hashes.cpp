@@ -5,34 +5,25 @@
 // looked for as the recorder looks for it)
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "driver/program.h"
-#include "hosts/host_headless.h"
-#include "hosts/web/frame_hash.h"
-#include "runtime/pc.h"
+#include "hosts/common/frame_hash.h"
+#include "hosts/headless/headless_run.h"
 
 int main(int argc, char** argv) {
   HeadlessHost host;
-  std::vector<HeadlessHost::ScriptedKey> keys;
   std::string error;
-  if (!ParseKeyScript(argc > 1 ? argv[1] : "6", keys, error)) {
+  if (!SetKeyScript(host, argc > 1 ? argv[1] : "6", error)) {
     std::fprintf(stderr, "voranthe-frame-hashes: %s\n", error.c_str());
     return 2;
   }
-  host.SetKeys(std::move(keys));
   framehash::FrameHasher hasher;
   std::string lines;
   host.onFrame = [&](const DisplayFrame& frame) {
     lines += hasher.Line(frame);
     lines += '\n';
   };
-  int code;
-  {
-    Pc pc(host);
-    code = RunVoranthe(pc, ModuleChoice{{}, ProgramPath()});
-    pc.CaptureFrame("Exit");
-  }
+  const int code = RunHeadless(host, [](Pc& pc) { return RunVoranthe(pc, ModuleChoice{{}, ProgramPath()}); });
   std::fputs(lines.c_str(), stdout);
   std::printf("exit %d\n", code);
   return 0;

@@ -2,7 +2,6 @@
 // of the text screen.
 #include "tools/recorder/capture.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "hosts/common/indexed_png.h"
 #include "machine/cp437.h"
 #include "machine/palette.h"
 
@@ -21,13 +21,6 @@ void AppendCellJson(std::string& out, uint8_t ch) {
   if (c == '"' || c == '\\') out += '\\';
   AppendCp437AsUtf8(out, ch);
 }
-
-// libpng's output into memory.
-void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-void FlushNothing(png_structp) {}
 
 // Frames queued per encoder thread at most: enough to keep them busy, few enough to bound
 // the memory (a frame is at most 288 KB).
@@ -76,34 +69,6 @@ void OutputFile::Discard() {
 
 std::string CannotWrite(const std::string& path, int error) {
   return "cannot write " + path + ": " + std::strerror(error);
-}
-
-std::vector<uint8_t> EncodePng(const DisplayFrame& frame) {
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  for (int i = 0; i < 256; ++i) {
-    const Rgb rgb = DacColour(frame.dac, i);
-    palette[i].red = rgb.red;
-    palette[i].green = rgb.green;
-    palette[i].blue = rgb.blue;
-  }
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < frame.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(frame.pixels + size_t(y) * frame.width));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
 }
 
 std::string TextFrameJson(const DisplayFrame& frame) {
@@ -203,12 +168,8 @@ bool FrameWriter::Failed() {
 }
 
 int FrameWriter::WritePng(Job& job) {
-  DisplayFrame frame;
-  frame.width = job.width;
-  frame.height = job.height;
-  frame.pixels = job.pixels.data();
-  frame.dac = job.dac.data();
-  const std::vector<uint8_t> png = EncodePng(frame);
+  const std::vector<uint8_t> png =
+      EncodeIndexedPng(job.width, job.height, job.pixels.data(), job.dac.data(), kFramePngLevel);
   if (png.empty()) return ENOMEM;
   FILE* file = std::fopen(job.path.c_str(), "wb");
   if (!file) return errno;

@@ -13,10 +13,6 @@
 
 #include "machine/host.h"
 
-// Encodes a frame as an 8-bit indexed PNG whose palette is the DAC (6-bit c shown as
-// (c << 2) | (c >> 4)) and whose pixels are the raster's DAC indices.
-std::vector<uint8_t> EncodePng(const DisplayFrame& frame);
-
 // The text screen of a frame as a JSON line: characters as Unicode, attributes as hex.
 std::string TextFrameJson(const DisplayFrame& frame);
 

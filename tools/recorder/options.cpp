@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "cli/option_table.h"
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 #include "runtime/soundkit.h"
 
 const std::vector<std::string_view> kSceneNames = {

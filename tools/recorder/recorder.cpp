@@ -14,9 +14,7 @@
 
 #include "assets/pictures.h"
 #include "driver/program.h"
-#include "hosts/host_headless.h"
-#include "machine/program_exit.h"
-#include "runtime/pc.h"
+#include "hosts/headless/headless_run.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/video.h"
@@ -172,9 +170,7 @@ int main(int argc, char** argv) {
   if (!options.exportDir.empty()) return ExportPictures(options.exportDir);
 
   HeadlessHost host;
-  std::vector<HeadlessHost::ScriptedKey> keys;
-  ParseKeyScript(options.keys, keys, error);  // checked with the options
-  host.SetKeys(std::move(keys));
+  SetKeyScript(host, options.keys, error);  // checked with the options
   host.SetAudioDevice(options.audioDevice);
 
   // Interrupted, the recorder ends the run at the next frame and finishes its files.
@@ -232,17 +228,20 @@ int main(int argc, char** argv) {
   int code;
   size_t peakHeap;
   std::string screen;
-  {
-    Pc pc(host, options.heapBytes);
-    pc.kitFaults = options.faults;
-    code = RunVoranthe(pc, ModuleChoice{options.moduleFile, ProgramPath()});
-    running = false;
-    if (stop == Stop::kNone) {
-      pc.CaptureFrame("Exit");
-      screen = FinalScreenText(pc, isatty(1) != 0);
-    }
-    peakHeap = pc.heap.peak;
-  }
+  // After a stop the captures take no more frames, the exit frame's neither.
+  code = RunHeadless(
+      host,
+      [&](Pc& pc) {
+        pc.kitFaults = options.faults;
+        const int exitCode = RunVoranthe(pc, ModuleChoice{options.moduleFile, ProgramPath()});
+        running = false;
+        return exitCode;
+      },
+      options.heapBytes,
+      [&](const Pc& pc) {
+        if (stop == Stop::kNone) screen = FinalScreenText(pc, isatty(1) != 0);
+        peakHeap = pc.heap.peak;
+      });
 
   // Every output finished, the first failure kept: its file is gone, the others end where the
   // run ended.

@@ -19,7 +19,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "hosts/host_headless.h"
+#include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
 
 namespace {

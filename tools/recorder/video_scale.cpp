@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "hosts/sharp_scale.h"
+#include "hosts/common/sharp_scale.h"
 #include "machine/palette.h"
 #include "tools/recorder/video.h"
 

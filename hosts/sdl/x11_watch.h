@@ -1,0 +1,18 @@
+// The window's watch on X11 (x11_watch.cpp, apart from the rest because Xlib's names clash):
+// another client destroying the window, and whether its display has a graphics processor.
+#pragma once
+
+struct SDL_Window;
+union SDL_Event;
+
+// On X11, watches for the window being destroyed by another client (as `xdotool windowclose`
+// does) so that the program can end as if it had been closed: Xlib's errors about the gone
+// window stop being fatal, and IsWindowDestroyed recognises the window system's report.
+void WatchForLostWindow(SDL_Window* window);
+bool IsWindowDestroyed(const SDL_Event& event);
+// Whether the window's display is drawn by a graphics processor: false for a display without
+// direct rendering (a virtual X server, a remote one) or a machine without one.
+bool DisplayHasGpu(SDL_Window* window);
+// Takes in the window system's answers to the requests made so far (after the window is
+// destroyed, while the errors about it are still harmless).
+void SettleWindowSystem();

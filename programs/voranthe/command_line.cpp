@@ -1,0 +1,152 @@
+// The window program's command line, read from one table of options (as the recorder's is),
+// which also gives --help.
+#include "programs/voranthe/command_line.h"
+
+#include "cli/option_table.h"
+#include "hosts/sdl/window_limits.h"
+#include "version.h"
+
+namespace {
+
+// --help's columns: the descriptions start in column 24 and wrap before column 92.
+constexpr HelpLayout kHelpLayout = {24, 92, 1};
+
+// The outcome an option asks for besides its setting.
+struct Parsed {
+  WindowOptions options;
+  bool help = false, version = false;
+};
+
+using Options = OptionTable<Parsed>;
+
+bool SetWindow(Parsed& p, const std::string& v, std::string& error) {
+  if (ParseWindowSize(v, kMinWindowWidth, kMinWindowHeight, p.options.windowWidth, p.options.windowHeight,
+                      error))
+    return true;
+  error = "--window: " + error;
+  return false;
+}
+
+bool SetKeys(Parsed& p, const std::string& v, std::string& error) {
+  if (ParseKeyScript(v, p.options.keys, error)) return true;
+  error = "--keys: " + error;
+  return false;
+}
+
+const Options& Table() {
+  static const Options kOptions = {
+      {"--fullscreen", nullptr, "starts in full screen (Alt+Enter leaves it)",
+       [](Parsed& p, const std::string&, std::string&) {
+         p.options.fullscreen = true;
+         return true;
+       }},
+      {"--window", "WIDTHxHEIGHT",
+       "the window's first size in pixels, from 320x240 (default: the largest of 1920x1440, 1280x960, 960x720 "
+       "and 640x480 that the desktop fits)",
+       SetWindow},
+      {"--keys", "STR",
+       "keys typed one every 250 ms from the start, as with voranthe-record: each character one key, ^C "
+       "Ctrl+Break, \\xNN the key giving the character NN, \\x00\\xNN the key without a character with scan "
+       "code NN; --keys 6 detects the sound card",
+       SetKeys},
+      {"--module", "FILE", "the music module to play instead of voranthe.s3m",
+       [](Parsed& p, const std::string& v, std::string&) {
+         p.options.module = v;
+         return true;
+       }},
+      {"--stats", nullptr,
+       "at exit, on standard error: the frames the emulated display showed, how many changed the picture, were "
+       "presented, never reached the window, and the CPU time the window spent in the renderer's calls",
+       [](Parsed& p, const std::string&, std::string&) {
+         p.options.stats = true;
+         return true;
+       }},
+      {"--help", nullptr, "shows this help and exits", Options::Flag(&Parsed::help)},
+      {"--version", nullptr, "shows the version and exits", Options::Flag(&Parsed::version)},
+  };
+  return kOptions;
+}
+
+// What --help prints after the options: the keys of the window, where the music is found, and
+// the exit codes.
+constexpr const char* kKeysAndCodes =
+    "\n"
+    "Keys in the window:\n"
+    "  on the setup screen   every key has the meaning the screen gives it: the digits choose the\n"
+    "                        sound card (6 detects it), then its port, interrupt line and DMA;\n"
+    "                        Ctrl+Pause (Ctrl+Break) ends the demo from the prompt\n"
+    "  Alt+Enter             full screen on or off\n"
+    "  Pause                 stops picture, music and clock; pressed again, goes on from there\n"
+    "  Ctrl+C                ends the demo at once (exit code 255), as closing the window does\n"
+    "  once the scenes run:\n"
+    "  F12                   a screenshot of the emulated screen: voranthe-NNNN.png in\n"
+    "                        $XDG_PICTURES_DIR, else in the current folder; its path on stderr\n"
+    "  Escape                ends the demo at once (exit code 255)\n"
+    "\n"
+    "The music module voranthe.s3m is looked for in the current folder, beside the program and\n"
+    "in ../share/voranthe from the program's folder.\n"
+    "\n"
+    "Exit codes: 0 at the normal end; 1 when there is no display, or the sound or the music\n"
+    "cannot be set up; 2 for a mistake on the command line; 203 when the emulated memory runs\n"
+    "out; 255 when the demo is ended by the user.\n";
+
+std::string Help() {
+  std::string out =
+      "Usage: voranthe [OPTIONS]\n"
+      "\n"
+      "VORANTHE, a real-time audiovisual demo for a DOS PC with VGA and a sound card (ZAQ, 1995),\n"
+      "in a window. It starts on the sound card's setup screen.\n"
+      "\n"
+      "Options (--opt VALUE or --opt=VALUE):\n";
+  out += Table().List(kHelpLayout);
+  return out + kKeysAndCodes;
+}
+
+int ParseSide(const std::string& text) {
+  if (text.empty() || text.size() > 9) return -1;
+  for (char c : text)
+    if (c < '0' || c > '9') return -1;
+  return std::stoi(text);
+}
+
+}  // namespace
+
+std::string VersionLine(const std::string& program) { return program + " " VORANTHE_VERSION; }
+
+bool ParseWindowSize(const std::string& text, int minWidth, int minHeight, int& width, int& height,
+                     std::string& error) {
+  const size_t x = text.find_first_of("xX");
+  const int w = x == std::string::npos ? -1 : ParseSide(text.substr(0, x));
+  const int h = x == std::string::npos ? -1 : ParseSide(text.substr(x + 1));
+  if (w < 0 || h < 0) {
+    error = "'" + text + "' is not WIDTHxHEIGHT (for example 1280x960)";
+    return false;
+  }
+  if (w < minWidth || h < minHeight || w > kMaxWindowSideAsked || h > kMaxWindowSideAsked) {
+    error = "the window must be from " + std::to_string(minWidth) + "x" + std::to_string(minHeight) +
+            " to " + std::to_string(kMaxWindowSideAsked) + "x" + std::to_string(kMaxWindowSideAsked) + " pixels";
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+CommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
+  CommandLine result;
+  Parsed parsed;
+  std::string error;
+  if (!Table().Parse(argc, argv, parsed, error)) {
+    result.exitCode = 2;
+    result.err = "voranthe: " + error + "\n";
+  } else if (parsed.help) {
+    result.exitCode = 0;
+    result.out = Help();
+  } else if (parsed.version) {
+    result.exitCode = 0;
+    result.out = VersionLine("voranthe") + "\n";
+  } else {
+    result.options = std::move(parsed.options);
+  }
+  return result;
+}
