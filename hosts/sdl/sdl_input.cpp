@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "machine/machine.h"
+#include "machine/program_exit.h"
 
 namespace {
 

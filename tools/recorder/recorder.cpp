@@ -15,6 +15,7 @@
 #include "assets/pictures.h"
 #include "driver/program.h"
 #include "hosts/headless/headless_run.h"
+#include "machine/program_exit.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/video.h"
