@@ -174,7 +174,7 @@ int RunMenu(const Menu& menu) {
 }  // namespace
 
 void SetupScreen() {
-  SceneScope scope("SetupScreen");
+  SceneScope scope(kSetupScreenName);
   DrawFrame();
   const int device = RunMenu(kDeviceMenu);
   if (device == kAutodetectionChoice) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/program.h"
+#include "driver/scene_names.h"
 #include "hosts/host_headless.h"
 #include "runtime/pc.h"
 #include "tools/recorder/video.h"
@@ -92,7 +93,7 @@ void BM_DemoToMp4(benchmark::State& state) {
     {
       Pc pc(host);
       RunVoranthe(pc);
-      pc.CaptureFrame("Exit");
+      pc.CaptureFrame(kExitCaptureName);
     }
     if (!video->Finish(host, error)) {
       state.SkipWithError(error.c_str());

@@ -14,16 +14,14 @@
 
 #include "assets/pictures.h"
 #include "driver/program.h"
+#include "driver/scene_names.h"
 #include "hosts/host_headless.h"
 #include "runtime/pc.h"
 #include "tools/recorder/capture.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/video.h"
 #include "tools/recorder/wav.h"
-
-#ifndef VORANTHE_VERSION
-#define VORANTHE_VERSION "unknown"
-#endif
+#include "version.h"
 
 namespace fs = std::filesystem;
 
@@ -237,7 +235,7 @@ int main(int argc, char** argv) {
     code = RunVoranthe(pc, ModuleChoice{options.moduleFile, ProgramPath()});
     running = false;
     if (stop == Stop::kNone) {
-      pc.CaptureFrame("Exit");
+      pc.CaptureFrame(kExitCaptureName);
       screen = FinalScreenText(pc, isatty(1) != 0);
     }
     peakHeap = pc.heap.peak;
