@@ -126,6 +126,10 @@ Problems Check(const std::string& tableText, const std::map<std::string, std::st
   Problems problems;
   const LayerTable table = ReadTable(tableText, problems);
   if (!problems.empty()) return problems;
+  // A PATH = LAYER line outlives the move of its files: it goes with them.
+  for (const auto& [key, placed] : table.placedIn)
+    if (std::none_of(files.begin(), files.end(), [&](const auto& file) { return Names(key, file.first); }))
+      problems.push_back("layers.txt: " + key + " = " + placed + " names no file (its files have moved)");
   for (const auto& [path, text] : files) {
     const std::string from = LayerOf(table, path);
     if (from.empty()) {
@@ -225,6 +229,11 @@ TEST(Layers, AnUpwardOrSidewaysIncludeOrAFileOutsideTheTableIsReported) {
                                       "stray/file.cpp: in no layer of layers.txt",
                                       "tools/embed/embed.cpp:1: tools/embed includes hosts/keyscript.h of hosts/common",
                                   }));
+}
+
+TEST(Layers, APlaceWhoseFilesHaveMovedIsReported) {
+  EXPECT_EQ(Check(kTable, {{"hosts/common/keyscript.h", ""}}),
+            Problems{"layers.txt: hosts/keyscript = hosts/common names no file (its files have moved)"});
 }
 
 TEST(Layers, ATableLineThatNamesNoLayerIsReported) {
