@@ -1,6 +1,7 @@
-// The nine pictures built into the program, each the complete bytes of a PCX file.
+// The pictures built into the program (assets/picture_list.h), each the complete bytes of a PCX file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // One embedded picture: its first byte and its exact length.
@@ -10,15 +11,16 @@ struct EmbeddedPicture {
   const char* name;
 };
 
-extern const EmbeddedPicture CaptionSheet;
-extern const EmbeddedPicture PortraitPicture;
-extern const EmbeddedPicture SeatedPicture;
-extern const EmbeddedPicture CostumePicture;
-extern const EmbeddedPicture StagePicture;
-extern const EmbeddedPicture CloseUpPicture;
-extern const EmbeddedPicture LogoSheet;
-extern const EmbeddedPicture StampPicture;
-extern const EmbeddedPicture DiskPicture;
+#define PICTURE(name) extern const EmbeddedPicture name;
+#include "assets/picture_list.h"
+#undef PICTURE
 
-// All nine, in the order above.
-extern const EmbeddedPicture* const kEmbeddedPictures[9];
+// How many pictures the list holds.
+inline constexpr size_t kEmbeddedPictureCount = 0
+#define PICTURE(name) +1
+#include "assets/picture_list.h"
+#undef PICTURE
+    ;
+
+// All of them, in the list's order.
+extern const EmbeddedPicture* const kEmbeddedPictures[kEmbeddedPictureCount];

@@ -24,7 +24,7 @@ struct Caption {
   uint32_t afterMs;
 };
 
-const Caption kCaptions[5] = {
+const Caption kCaptions[] = {
     {150, 199, 760, 80, 90, 1500, 900},   // the authors' names, PRESENTS
     {5, 54, 800, 63, 90, 1500, 0},        // A, the group's name, PRODUCTION
     {81, 112, 700, 82, 100, 900, 1000},   // RELEASED AT

@@ -1,4 +1,4 @@
-// The intro: five captions cut from the caption sheet, each faded in and out.
+// The intro: the captions cut from the caption sheet, each faded in and out.
 #pragma once
 
 #include "machine/palette.h"

@@ -9,6 +9,7 @@
 
 #include "assets/pictures.h"
 #include "driver/intro.h"
+#include "driver/scene_names.h"
 #include "driver/timeline.h"
 #include "machine/program_exit.h"
 #include "machine/screen.h"
@@ -60,7 +61,7 @@ void Ending() {
   Window(1, 1, kTextColumns, kTextRows);
   StopModule(Module);
   SoundClose();
-  RunScene("GuruMeditationScene", GuruMeditationScene);
+  RunScene(kGuruMeditationName, GuruMeditationScene);
   Delay(500);
   FadeToColour(3, 3, 3, 0);
   Delay(1000);
@@ -68,7 +69,7 @@ void Ending() {
   Delay(1000);
   FadeToColour(30, 30, 30, 0);
   Delay(1000);
-  RunScene("ClosingScene", ClosingScene);
+  RunScene(kClosingSceneName, ClosingScene);
   FadeToColour(0, 0, 0, 15);
   TextMode3();
   TextColor(1);
@@ -117,7 +118,7 @@ int RunVoranthe(Pc& pc, const ModuleChoice& module) {
   try {
     try {
       StartUp(module);
-      RunScene("IntroCaptions", IntroCaptions);
+      RunScene(kIntroCaptionsName, IntroCaptions);
       RunTimeline();
       Ending();
     } catch (const std::bad_alloc&) {

@@ -1,4 +1,4 @@
-// The timeline: thirteen scenes, one after another, some after a cleared screen.
+// The timeline: the scenes one after another, some after a cleared screen.
 #include "driver/timeline.h"
 
 #include "runtime/gfxkit.h"
@@ -14,7 +14,8 @@ struct TimelineStep {
   void (*scene)();
 };
 
-const TimelineStep kTimeline[13] = {
+// The scenes in their order; a new scene takes its place here (and is declared in scenes/scenes.h).
+const TimelineStep kTimeline[] = {
     {false, "DotTunnelA", DotTunnelA},
     {false, "ShadedCube", ShadedCube},
     {false, "DotTunnelC", DotTunnelC},
@@ -35,6 +36,12 @@ const TimelineStep kTimeline[13] = {
 void RunScene(const char* name, void (*scene)()) {
   SceneScope scope(name);
   scene();
+}
+
+std::vector<std::string_view> TimelineSceneNames() {
+  std::vector<std::string_view> names;
+  for (const TimelineStep& step : kTimeline) names.push_back(step.name);
+  return names;
 }
 
 void RunTimeline() {

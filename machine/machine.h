@@ -16,6 +16,9 @@
 constexpr double kRefreshHz = 70.086;
 constexpr int64_t kRetraceNs = 64000;
 
+// The name of the procedure that runs when no other is named: the program's main procedure.
+inline constexpr const char* kMainProcedureName = "Driver";
+
 class Machine {
  public:
   explicit Machine(Host& host);
@@ -28,7 +31,7 @@ class Machine {
   Keyboard keyboard;
   PortTable ports;                        // every unit's ports
   uint8_t biosVideoMode = 3;              // the BIOS data area's current video mode
-  std::string scene = "Driver";           // the procedure running now, for the captures
+  std::string scene = kMainProcedureName;  // the procedure running now, for the captures
   uint64_t framesDisplayed = 0;           // frames taken by the display so far
 
   // Nanoseconds since program start.

@@ -5,13 +5,16 @@
 #
 # Usage: scripts/deb-test.sh [BUILD_DIR]   (BUILD_DIR defaults to ./build, a Release build)
 # Needs root (it installs and removes a package); skips otherwise.
+# -e is left out on purpose: each step's failure is caught where it happens and reported by fail.
 set -uo pipefail
+script_name="deb-test"
+. "$(dirname "$0")/lib/common.sh"
 build=${1:-build}
-if [ "$(id -u)" -ne 0 ]; then
+if ! is_root; then
   echo "deb-test: SKIPPED: installing a package needs root (run as root to test the .deb)"
   exit 0
 fi
-if dpkg-query -W -f='${Status}' voranthe 2>/dev/null | grep -q 'install ok installed'; then
+if package_installed voranthe; then
   echo "deb-test: SKIPPED: a voranthe package is installed already; this test would remove it"
   exit 0
 fi
@@ -22,10 +25,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "deb-test: FAIL: $*" >&2
-  exit 1
-}
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@"; }
 
 (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
@@ -58,7 +57,7 @@ man -w voranthe >/dev/null 2>&1 || fail "man finds no page voranthe"
 
 apt_get remove --purge voranthe >"$work/apt.log" 2>&1 || fail "apt-get remove: $(tail -n 20 "$work/apt.log")"
 installed=""
-dpkg-query -W -f='${Status}' voranthe 2>/dev/null | grep -q 'installed' && fail "voranthe is still installed"
+package_installed voranthe && fail "voranthe is still installed"
 left=""
 while IFS= read -r path; do
   # A folder may stay when other packages own it too.

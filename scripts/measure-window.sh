@@ -10,7 +10,10 @@
 # Usage: scripts/measure-window.sh [BUILD_DIR] [ENV=VALUE...]   (BUILD_DIR defaults to ./build;
 # the assignments go to the program's environment, e.g. SDL_RENDER_DRIVER=software)
 # Needs Xvfb and xdotool. Takes as long as the demo (about 85 s).
+# -e is left out on purpose: each step's failure is caught where it happens and reported by fail.
 set -uo pipefail
+script_name="measure-window"
+. "$(dirname "$0")/lib/common.sh"
 
 build=${1:-build}
 shift || true
@@ -30,10 +33,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "measure-window: $*" >&2
+on_fail() {
   [ -s "$work/stderr" ] && { echo "--- voranthe's stderr:" >&2; cat "$work/stderr" >&2; }
-  exit 1
+  return 0
 }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 

@@ -7,14 +7,16 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORANTHE_WERROR=ON >/dev/null
+# Everything is built: the tests and the recorder with its video export too.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORANTHE_WERROR=ON -DBUILD_TESTING=ON -DVORANTHE_VIDEO=ON >/dev/null
 cmake --build build
 (cd build && ctest --output-on-failure -j "$jobs")
 # The run command's standard output carries the program's output alone, not the build's lines.
 demo_out=$(scripts/run-demo.sh --version 2>/dev/null)
 [ "$demo_out" = "$(build/voranthe --version)" ] || { echo "run-demo.sh wrote more than the program: $demo_out" >&2; exit 1; }
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORANTHE_SANITIZE=ON -DVORANTHE_WERROR=ON >/dev/null
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORANTHE_SANITIZE=ON -DVORANTHE_WERROR=ON \
+  -DBUILD_TESTING=ON -DVORANTHE_VIDEO=ON >/dev/null
 cmake --build build-sanitize
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs")

@@ -8,7 +8,11 @@
 #
 # Usage: scripts/xvfb-smoke.sh SCREENSHOT.png [BUILD_DIR]   (BUILD_DIR defaults to ./build)
 # Needs Xvfb, xdotool and ImageMagick (import, convert).
+# -e is left out on purpose: the program's exit codes are read with wait and every other failure is
+# reported by fail, which names the case.
 set -uo pipefail
+script_name="xvfb-smoke"
+. "$(dirname "$0")/lib/common.sh"
 
 shot=${1:?usage: xvfb-smoke.sh SCREENSHOT.png [BUILD_DIR]}
 build=${2:-build}
@@ -27,13 +31,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-case_name=""
-fail() {
-  echo "xvfb-smoke: FAIL${case_name:+ ($case_name)}: $*" >&2
+fail_context=""
+on_fail() {
   for f in stdout stderr; do
     [ -s "$work/$f" ] && { echo "--- voranthe's $f:" >&2; cat "$work/$f" >&2; }
   done
-  exit 1
+  return 0
 }
 
 # A display of our own.
@@ -61,6 +64,57 @@ type_keys() {
   xdotool mousemove --window "$window" 20 20 key "$@" || fail "cannot type into the window"
 }
 
+# look FILE: a screenshot of the display as FILE; true when it is not all black.
+look() {
+  kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended while running"
+  import -window root "$1" 2>/dev/null || fail "no screenshot"
+  local peak
+  peak=$(convert "$1" -colorspace Gray -format '%[fx:maxima]' info: 2>/dev/null)
+  [ -n "$peak" ] && [ "$peak" != "0" ]
+}
+
+# pixels FILE: a fingerprint of the picture's pixels (not of the file, which carries a date).
+pixels() { convert "$1" rgb:- | md5sum; }
+
+# wait_for_picture: waits until the window shows something (the setup screen), whose screenshot is
+# left in $work/seen.png.
+wait_for_picture() {
+  for _ in $(seq 100); do
+    look "$work/seen.png" && return 0
+    sleep 0.1
+  done
+  fail "the window stayed black for ten seconds"
+}
+
+# wait_for_demo: after the setup key, waits until the window shows a picture that is neither black
+# nor the setup screen (the demo runs), whose screenshot is left in $work/seen.png.
+wait_for_demo() {
+  wait_for_picture
+  local setup
+  setup=$(pixels "$work/seen.png")
+  type_keys 6
+  for _ in $(seq 100); do
+    if look "$work/seen.png" && [ "$(pixels "$work/seen.png")" != "$setup" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "the demo showed no picture of its own within ten seconds of the setup key"
+}
+
+# screenshot: F12, then waits until the program says where it wrote the screenshot; its path goes
+# to $picture.
+screenshot() {
+  local before
+  before=$(grep -c '\.png$' "$work/stderr" 2>/dev/null)
+  type_keys F12
+  for _ in $(seq 50); do
+    [ "$(grep -c '\.png$' "$work/stderr" 2>/dev/null)" -gt "${before:-0}" ] && break
+    sleep 0.1
+  done
+  picture=$(grep '\.png$' "$work/stderr" | tail -n1)
+  [ "$(grep -c '\.png$' "$work/stderr")" -gt "${before:-0}" ] && [ -s "$picture" ] ||
+    fail "F12 wrote no screenshot (or did not say where)"
+}
+
 # expect_end CODE TENTHS: the program ends with CODE within TENTHS tenths of a second.
 expect_end() {
   for _ in $(seq "$2"); do
@@ -80,32 +134,15 @@ quiet() {
   return 0
 }
 
-case_name="the demo in its window"
+fail_context="the demo in its window"
 start_demo XDG_PICTURES_DIR="$work/pictures"
-# The setup screen's autodetection (harmless if the screen is not up yet).
-sleep 1
-type_keys 6
-# A few seconds of the demo; the screenshot is the last of them that is not all black (the
-# intro has dark moments between its captions).
-shown=""
-for i in 1 2 3 4 5 6; do
-  sleep 1
-  kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended while running"
-  import -window root "$work/shot$i.png" || fail "no screenshot"
-  peak=$(convert "$work/shot$i.png" -colorspace Gray -format '%[fx:maxima]' info: 2>/dev/null)
-  if [ -n "$peak" ] && [ "$peak" != "0" ]; then shown="$work/shot$i.png"; fi
-done
-[ -n "$shown" ] || fail "the window stayed black for six seconds"
-cp "$shown" "$shot" || fail "cannot write $shot"
+# The setup screen's autodetection, then the demo's first picture.
+wait_for_demo
+cp "$work/seen.png" "$shot" || fail "cannot write $shot"
 
 # F12: the emulated screen as an indexed PNG in the pictures folder, its path on stderr.
-type_keys F12
-picture="$work/pictures/voranthe-0001.png"
-for _ in $(seq 50); do
-  grep -qF "$picture" "$work/stderr" 2>/dev/null && break
-  sleep 0.1
-done
-grep -qF "$picture" "$work/stderr" || fail "F12 wrote no screenshot (or did not say where)"
+screenshot
+[ "$picture" = "$work/pictures/voranthe-0001.png" ] || fail "the first screenshot is $picture"
 # The header: width and height (the 256-colour modes' 320x400), 8 bits, colour type 3 (palette).
 header=$(od -An -tu1 -j16 -N10 "$picture" | tr -s ' ' | sed 's/^ //')
 [ "$header" = "0 0 1 64 0 0 1 144 8 3" ] || fail "the screenshot is not a 320x400 indexed PNG (header $header)"
@@ -116,38 +153,42 @@ xdotool windowclose "$window" || fail "cannot close the window"
 expect_end 255 100
 quiet
 
-case_name="Pause during a scene"
+fail_context="Pause during a scene"
 start_demo XDG_PICTURES_DIR="$work/pictures"
-type_keys 6
-sleep 3
+wait_for_demo
 type_keys Pause
-sleep 0.5
-type_keys F12
-sleep 1.5
-type_keys F12
-for _ in $(seq 50); do
-  [ -s "$work/pictures/voranthe-0003.png" ] && break
-  sleep 0.1
+# The window takes Pause before the F12 after it, and the machine stops at its next frame: once two
+# screenshots in a row are the same, it has stopped.
+screenshot
+previous=$picture
+stopped=""
+for _ in $(seq 20); do
+  screenshot
+  if cmp -s "$previous" "$picture"; then stopped=yes; break; fi
+  previous=$picture
 done
-cmp -s "$work/pictures/voranthe-0002.png" "$work/pictures/voranthe-0003.png" ||
-  fail "the picture changed while paused"
+[ -n "$stopped" ] || fail "the picture went on changing after Pause"
+# Time passes on the clock, not in the demo.
+sleep 1.5
+screenshot
+cmp -s "$previous" "$picture" || fail "the picture changed while paused"
 kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended while paused"
 type_keys ctrl+c
 expect_end 255 10
 
-case_name="Ctrl+C typed into the window during a scene"
+fail_context="Ctrl+C typed into the window during a scene"
 start_demo
-type_keys 6
-sleep 2
+wait_for_demo
 type_keys ctrl+c
 expect_end 255 10
 quiet
 
 for renderer in software opengl; do
-  case_name="a window resized past what the $renderer renderer draws"
+  fail_context="a window resized past what the $renderer renderer draws"
   start_demo SDL_RENDER_DRIVER=$renderer
-  type_keys 6
-  sleep 1
+  wait_for_demo
+  # What is waited for is that nothing happens: a second at each size for the program to draw (and,
+  # were it to fail, to end).
   xdotool windowsize "$window" 32767 32767 2>/dev/null
   sleep 1
   kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended after its window grew"
@@ -162,27 +203,25 @@ for renderer in software opengl; do
 done
 
 for signal in INT TERM; do
-  case_name="SIG$signal during a scene"
+  fail_context="SIG$signal during a scene"
   start_demo
-  type_keys 6
-  sleep 2
+  wait_for_demo
   kill -"$signal" "$demo_pid"
   expect_end 255 10
   quiet
 done
 
-case_name="SIGHUP on the setup screen"
+fail_context="SIGHUP on the setup screen"
 start_demo
-sleep 1
+wait_for_picture
 kill -HUP "$demo_pid"
 expect_end 255 10
 grep -q 'SETUP SCREEN' "$work/stdout" || fail "no final screen on standard output"
 quiet
 
-case_name="no sound card"
+fail_context="no sound card"
 start_demo SDL_AUDIODRIVER=alsa
-type_keys 6
-sleep 1
+wait_for_demo
 type_keys ctrl+c
 expect_end 255 10
 quiet

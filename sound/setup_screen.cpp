@@ -186,7 +186,7 @@ class SetupEndedNotice {
 
 void SetupScreen() {
   const SetupEndedNotice notice;
-  SceneScope scope("SetupScreen");
+  SceneScope scope(kSetupScreenName);
   DrawFrame();
   const int device = RunMenu(kDeviceMenu);
   if (device == kAutodetectionChoice) {

@@ -22,6 +22,8 @@
 #include "assets/pictures.h"
 #include "driver/intro.h"
 #include "driver/program.h"
+#include "driver/scene_names.h"
+#include "driver/timeline.h"
 #include "hosts/headless/headless_run.h"
 #include "runtime/console.h"
 #include "runtime/gfxkit.h"
@@ -52,20 +54,24 @@ struct WholeRun {
   }
 };
 
-TEST(Driver, RunsTheIntroTheThirteenScenesAndTheEnding) {
+TEST(Driver, RunsTheIntroTheTimelineAndTheEndingInTheListsOrder) {
   WholeRun run;
   EXPECT_EQ(run.code, 0);
+  // The setup screen, the intro, the timeline's scenes, the ending's: the list without the main procedure
+  // (never entered by name) and the exit frame (taken after the run).
+  const std::vector<std::string_view>& all = CaptureSceneNames();
+  ASSERT_GE(all.size(), 2u);
+  const std::vector<std::string> expected(all.begin() + 1, all.end() - 1);
   std::vector<std::string> names;
-  for (const auto& s : run.scenes)
-    if (s.first != "SetupScreen") names.push_back(s.first);
-  const std::vector<std::string> expected = {
-      "IntroCaptions", "DotTunnelA",   "ShadedCube",    "DotTunnelC",   "PlasmaScene",
-      "DotTunnelB",    "RandomDotLogoScene", "LogoBuildUp", "CloseUpSlide", "PortraitSlide",
-      "CostumeSlide",  "SeatedSlide",  "StageSlide",    "CreditsScene", "GuruMeditationScene",
-      "ClosingScene"};
+  for (const auto& s : run.scenes) names.push_back(s.first);
   EXPECT_EQ(names, expected);
+  // The timeline is in the list, in its order; its first and last scenes as the design has them.
+  const std::vector<std::string_view> timeline = TimelineSceneNames();
+  ASSERT_FALSE(timeline.empty());
+  EXPECT_EQ(timeline.front(), "DotTunnelA");
+  EXPECT_EQ(timeline.back(), "CreditsScene");
   for (const auto& s : run.scenes)
-    if (s.first == "IntroCaptions") {
+    if (s.first == kIntroCaptionsName) {
       const double seconds = double(s.second.second - s.second.first) / 1e9;
       EXPECT_GE(seconds, 19.5);
       EXPECT_LE(seconds, 21.0);
@@ -87,7 +93,7 @@ TEST(Driver, TheEndingShowsThreeEvenGreysThenTheFarewellInBlue) {
     bool even = true;
     for (int i = 0; i < f.width * f.height && even; ++i) even = rgb(f.pixels[i]) == first;
     if (even) evenGreys.insert(first);
-    if (f.scene == "Exit" && f.textCells) {
+    if (f.scene == kExitCaptureName && f.textCells) {
       bool blueInk = false;
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 9; ++x) blueInk |= rgb(f.pixels[y * 720 + x]) == 0x00002A;

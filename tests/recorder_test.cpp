@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "driver/scene_names.h"
 #include "tests/testing.h"
 #include "tools/recorder/options.h"
 
@@ -79,7 +80,7 @@ TEST(RecorderCaptures, OptionsThatOnlyReportOrExportChangeNoCapture) {
       seen.insert(scene);
     }
   }
-  EXPECT_EQ(seen, std::set<std::string>(kSceneNames.begin(), kSceneNames.end()));
+  EXPECT_EQ(seen, std::set<std::string>(CaptureSceneNames().begin(), CaptureSceneNames().end()));
   // A different key script does change them: the comparison sees what it should.
   const Captures otherCard = Capture(dir + "/card", "--keys 1332");
   EXPECT_NE(otherCard.files, plain.files);

@@ -262,7 +262,7 @@ TEST(SetupScreen, FramesAreLabelledWithTheScene) {
   TestPc t;
   RunSetup(t, "1111");
   ASSERT_FALSE(t.frames.empty());
-  for (const CapturedFrame& frame : t.frames) EXPECT_EQ(frame.scene, "SetupScreen");
+  for (const CapturedFrame& frame : t.frames) EXPECT_EQ(frame.scene, kSetupScreenName);
   // The port menu's frame as the display took it, half-way between the first two keys.
   const CapturedFrame* shown = nullptr;
   for (const CapturedFrame& frame : t.frames)

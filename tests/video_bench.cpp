@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/program.h"
+#include "driver/scene_names.h"
 #include "hosts/headless/headless_run.h"
 #include "runtime/pc.h"
 #include "tools/recorder/video.h"

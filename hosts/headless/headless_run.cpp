@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "driver/scene_names.h"
 #include "hosts/common/keyscript.h"
 
 bool SetKeyScript(HeadlessHost& host, const std::string& keys, std::string& error) {
@@ -16,7 +17,7 @@ int RunHeadless(HeadlessHost& host, const PcProgram& program, size_t heapBytes,
                 const std::function<void(const Pc&)>& finish) {
   Pc pc(host, heapBytes);
   const int code = program(pc);
-  pc.CaptureFrame("Exit");
+  pc.CaptureFrame(kExitCaptureName);
   if (finish) finish(pc);
   return code;
 }

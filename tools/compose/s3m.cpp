@@ -73,7 +73,10 @@ std::vector<uint8_t> PackS3mPattern(const S3mPattern& pattern, int channelCount)
   return packed;
 }
 
-std::vector<uint8_t> WriteS3m(const S3mModule& module, S3mLayout* layout) {
+namespace {
+
+// Refuses a module that the format cannot hold.
+void CheckS3m(const S3mModule& module) {
   const int channelCount = static_cast<int>(module.channels.size());
   Check(channelCount >= 1 && channelCount <= kS3mMaxChannels, "S3M: 1 to 32 channels");
   Check(!module.orders.empty() && module.orders.size() <= 256, "S3M: 1 to 256 orders");
@@ -96,14 +99,22 @@ std::vector<uint8_t> WriteS3m(const S3mModule& module, S3mLayout* layout) {
           "S3M: loop inside the sample");
     Check(sample.c2spd > 0, "S3M: C2Spd");
   }
+}
 
-  // The order list is written with an even count, as the tracker does; the padding ends the song.
-  std::vector<uint8_t> orders = module.orders;
-  if (orders.size() % 2 != 0) orders.push_back(255);
+// Where the header's tables of parapointers start, after the order list.
+struct S3mPointerTables {
+  size_t instruments;
+  size_t patterns;
+};
 
+// The file header, the order list and the pan table; the tables of parapointers are left for the
+// sections below to fill in.
+S3mPointerTables WriteS3mHeader(std::vector<uint8_t>& out, const S3mModule& module,
+                                const std::vector<uint8_t>& orders) {
+  const int channelCount = static_cast<int>(module.channels.size());
   const size_t instrumentCount = module.samples.size();
   const size_t patternCount = module.patterns.size();
-  std::vector<uint8_t> out(kHeaderSize + orders.size() + 2 * instrumentCount + 2 * patternCount + 32, 0);
+  out.assign(kHeaderSize + orders.size() + 2 * instrumentCount + 2 * patternCount + 32, 0);
 
   PutText(out, 0x00, module.title, 28);
   Put8(out, 0x1C, 0x1A);
@@ -129,21 +140,20 @@ std::vector<uint8_t> WriteS3m(const S3mModule& module, S3mLayout* layout) {
     Put8(out, 0x40 + ch, ch < channelCount ? module.channels[ch].setting : kS3mChannelUnused);
   }
   std::copy(orders.begin(), orders.end(), out.begin() + kHeaderSize);
-  const size_t instrumentPointers = kHeaderSize + orders.size();
-  const size_t patternPointers = instrumentPointers + 2 * instrumentCount;
-  const size_t panTable = patternPointers + 2 * patternCount;
+  const S3mPointerTables tables = {kHeaderSize + orders.size(), kHeaderSize + orders.size() + 2 * instrumentCount};
+  const size_t panTable = tables.patterns + 2 * patternCount;
   for (int ch = 0; ch < channelCount; ++ch) {
     Put8(out, panTable + ch, static_cast<uint8_t>(0x20 | module.channels[ch].pan));  // 0x20: pan given
   }
+  return tables;
+}
 
-  S3mLayout where;
-  where.orderCount = orders.size();
-
-  // Instrument headers; their sample pointers are filled in once the sample data is placed.
-  for (size_t i = 0; i < instrumentCount; ++i) {
+// Instrument headers; their sample pointers are filled in once the sample data is placed.
+void WriteS3mInstruments(std::vector<uint8_t>& out, const S3mModule& module, size_t pointers, S3mLayout& where) {
+  for (size_t i = 0; i < module.samples.size(); ++i) {
     const size_t at = AlignTo16(out);
     where.instrumentOffsets.push_back(at);
-    Put16(out, instrumentPointers + 2 * i, static_cast<uint16_t>(at >> 4));
+    Put16(out, pointers + 2 * i, static_cast<uint16_t>(at >> 4));
     out.resize(at + kInstrumentSize, 0);
     const S3mSample& sample = module.samples[i];
     Put8(out, at + 0x00, 1);  // PCM sample
@@ -164,24 +174,28 @@ std::vector<uint8_t> WriteS3m(const S3mModule& module, S3mLayout* layout) {
     out[at + 0x4E] = 'R';
     out[at + 0x4F] = 'S';
   }
+}
 
-  // Packed patterns: a length that counts its own two bytes, then the rows.
-  for (size_t p = 0; p < patternCount; ++p) {
+// Packed patterns: a length that counts its own two bytes, then the rows.
+void WriteS3mPatterns(std::vector<uint8_t>& out, const S3mModule& module, size_t pointers, S3mLayout& where) {
+  const int channelCount = static_cast<int>(module.channels.size());
+  for (size_t p = 0; p < module.patterns.size(); ++p) {
     const size_t at = AlignTo16(out);
     Check(at >> 4 <= 0xFFFF, "S3M: patterns beyond the reach of their parapointers");
     where.patternOffsets.push_back(at);
-    Put16(out, patternPointers + 2 * p, static_cast<uint16_t>(at >> 4));
+    Put16(out, pointers + 2 * p, static_cast<uint16_t>(at >> 4));
     const std::vector<uint8_t> packed = PackS3mPattern(module.patterns[p], channelCount);
     Check(packed.size() + 2 <= 0xFFFF, "S3M: pattern too large");
     out.resize(at + 2, 0);
     Put16(out, at, static_cast<uint16_t>(packed.size() + 2));
     out.insert(out.end(), packed.begin(), packed.end());
   }
-  Check(where.instrumentOffsets.empty() || where.instrumentOffsets.back() >> 4 <= 0xFFFF,
-        "S3M: instruments beyond the reach of their parapointers");
+}
 
-  // Sample data, unsigned: 8-bit as the rounded high byte, 16-bit little-endian.
-  for (size_t i = 0; i < instrumentCount; ++i) {
+// Sample data, unsigned: 8-bit as the rounded high byte, 16-bit little-endian; each instrument header
+// gets the pointer to its data.
+void WriteS3mSampleData(std::vector<uint8_t>& out, const S3mModule& module, S3mLayout& where) {
+  for (size_t i = 0; i < module.samples.size(); ++i) {
     const size_t at = AlignTo16(out);
     Check(at >> 4 <= 0xFFFFFF, "S3M: sample data beyond the reach of its pointer");
     where.sampleOffsets.push_back(at);
@@ -200,6 +214,25 @@ std::vector<uint8_t> WriteS3m(const S3mModule& module, S3mLayout* layout) {
       }
     }
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteS3m(const S3mModule& module, S3mLayout* layout) {
+  CheckS3m(module);
+  // The order list is written with an even count, as the tracker does; the padding ends the song.
+  std::vector<uint8_t> orders = module.orders;
+  if (orders.size() % 2 != 0) orders.push_back(255);
+
+  std::vector<uint8_t> out;
+  const S3mPointerTables pointers = WriteS3mHeader(out, module, orders);
+  S3mLayout where;
+  where.orderCount = orders.size();
+  WriteS3mInstruments(out, module, pointers.instruments, where);
+  WriteS3mPatterns(out, module, pointers.patterns, where);
+  Check(where.instrumentOffsets.empty() || where.instrumentOffsets.back() >> 4 <= 0xFFFF,
+        "S3M: instruments beyond the reach of their parapointers");
+  WriteS3mSampleData(out, module, where);
   AlignTo16(out);
 
   if (layout) *layout = std::move(where);

@@ -391,28 +391,26 @@ const char* const kOutro =
 // The pick-up into theme A, over the last bar of the intro.
 const char* const kPickUp = ".:8 B-4:2 D-5:2 E-5:2 G#4:2";
 
-}  // namespace
+// The first bar of a pattern.
+int Bars(int pattern) { return pattern * kPatternBars; }
 
-S3mModule ComposeVoranthe() {
-  Song s;
-  auto bars = [](int pattern) { return pattern * kPatternBars; };
-
-  // 0-1: the intro over the captions. The pad and a plucked chip line with its echo; bass and hats in the second.
-  for (int b = bars(0); b < bars(2); ++b) {
+// Patterns 0-1: the intro over the captions. The pad and a plucked chip line with its echo; bass and hats in
+// the second. Pattern 2: the kick joins, the lead's pick-up over the dominant, and a roll into the main part.
+void ComposeIntro(Song& s) {
+  for (int b = Bars(0); b < Bars(2); ++b) {
     PadBar(s, b, 44);
     ChipBroken(s, b, 36);
   }
   s.Effect(0, kChKick, 'A', kSpeed);  // speed and tempo again on each return to the start
   s.Effect(0, kChSnare, 'T', kTempo);
-  for (int b = bars(1); b < bars(2); ++b) {
+  for (int b = Bars(1); b < Bars(2); ++b) {
     BassLong(s, b, 40);
     HatsBar(s, b, Hats::kTicks);
   }
-  // 2: the kick joins, the lead's pick-up over the dominant, and a roll into the main part.
-  for (int b = bars(2); b < bars(3); ++b) {
+  for (int b = Bars(2); b < Bars(3); ++b) {
     PadBar(s, b, 42);
     ChipBroken(s, b, 34);
-    if (b < bars(3) - 1) {
+    if (b < Bars(3) - 1) {
       KickBar(s, b, 0, 52);
       HatsBar(s, b, Hats::kTicks);
       BassDrive(s, b);
@@ -422,14 +420,17 @@ S3mModule ComposeVoranthe() {
       KickBar(s, b, 0, 56);
     }
   }
-  Melody(s, bars(3) - 1, kPickUp, 42);
+  Melody(s, Bars(3) - 1, kPickUp, 42);
+}
 
-  // 3-8: the main part. Theme A four times with growing variation, then theme B.
-  const char* const mainThemes[6] = {kThemeA1, kThemeA2, kThemeA3, kThemeA4, kThemeB1, kThemeB2};
+// Patterns 3-8: the main part. Theme A four times with growing variation, then theme B; its last note drops
+// away into the breakdown.
+void ComposeMainPart(Song& s) {
+  const char* const mainThemes[] = {kThemeA1, kThemeA2, kThemeA3, kThemeA4, kThemeB1, kThemeB2};
   for (int p = 3; p <= 8; ++p) {
     const bool themeB = p >= 7;
     for (int i = 0; i < kPatternBars; ++i) {
-      const int b = bars(p) + i;
+      const int b = Bars(p) + i;
       const bool lastBar = i == kPatternBars - 1;
       KickBar(s, b, themeB ? (i % 2 ? 2 : 0) : (i % 2 ? 1 : 0));
       SnareBar(s, b, p >= 5);
@@ -442,36 +443,41 @@ S3mModule ComposeVoranthe() {
       if (lastBar && (p == 4 || p == 7)) FillBar(s, b, 12);
       if (lastBar && (p == 6 || p == 8)) FillBar(s, b, 8);
     }
-    Melody(s, bars(p), mainThemes[p - 3], 42);
+    Melody(s, Bars(p), mainThemes[p - 3], 42);
   }
-  FallOff(s, bars(9) - 1, 12, 16);  // theme B's last note drops away into the breakdown
+  FallOff(s, Bars(9) - 1, 12, 16);
+}
 
-  // 9-10: the breakdown. The drums stop under a crash; pad, gliding bass and a slow lead; then the build-up.
+// Patterns 9-10: the breakdown. The drums stop under a crash; pad, gliding bass and a slow lead; then the
+// build-up.
+void ComposeBreakdown(Song& s) {
   for (int i = 0; i < 2 * kPatternBars; ++i) {
-    const int b = bars(9) + i;
+    const int b = Bars(9) + i;
     PadBar(s, b, 44);
     if (i < 6) BassLong(s, b, 42, i > 0);
     if (i < 6) ChipSwell(s, b, 26);
   }
-  s.Play(Song::Row(bars(9), 0), kChHats, kDrumPitch, kCrash, 54);
-  Melody(s, bars(9), kBreakdown1, 40);
-  Melody(s, bars(10), kBreakdown2, 40);
-  for (int b = bars(10); b < bars(10) + 2; ++b) HatsBar(s, b, Hats::kTicks, b == bars(10) ? 8 : 0);
-  for (int b = bars(10) + 2; b < bars(11); ++b) {
+  s.Play(Song::Row(Bars(9), 0), kChHats, kDrumPitch, kCrash, 54);
+  Melody(s, Bars(9), kBreakdown1, 40);
+  Melody(s, Bars(10), kBreakdown2, 40);
+  for (int b = Bars(10); b < Bars(10) + 2; ++b) HatsBar(s, b, Hats::kTicks, b == Bars(10) ? 8 : 0);
+  for (int b = Bars(10) + 2; b < Bars(11); ++b) {
     KickBar(s, b, 0, 50);
     HatsBar(s, b, Hats::kTicks);
     BassDrive(s, b);
   }
-  RollBars(s, bars(10) + 2);
-  ChipRise(s, bars(10) + 2, 14, 30);
-  ChipRise(s, bars(10) + 3, 24, 40);
+  RollBars(s, Bars(10) + 2);
+  ChipRise(s, Bars(10) + 2, 14, 30);
+  ChipRise(s, Bars(10) + 3, 24, 40);
+}
 
-  // 11-14: the return, everything at once, with the themes varied.
-  const char* const returnThemes[4] = {kReturn1, kThemeA2, kThemeB1, kThemeB2};
+// Patterns 11-14: the return, everything at once, with the themes varied.
+void ComposeReturn(Song& s) {
+  const char* const returnThemes[] = {kReturn1, kThemeA2, kThemeB1, kThemeB2};
   for (int p = 11; p <= 14; ++p) {
     const bool themeB = p >= 13;
     for (int i = 0; i < kPatternBars; ++i) {
-      const int b = bars(p) + i;
+      const int b = Bars(p) + i;
       const bool lastBar = i == kPatternBars - 1;
       KickBar(s, b, i % 2 ? (themeB ? 2 : 1) : 0);
       SnareBar(s, b, true);
@@ -483,12 +489,15 @@ S3mModule ComposeVoranthe() {
       PadBar(s, b, 28);
       if (lastBar) FillBar(s, b, p == 14 ? 8 : 12);
     }
-    Melody(s, bars(p), returnThemes[p - 11], 42);
+    Melody(s, Bars(p), returnThemes[p - 11], 42);
   }
+}
 
-  // 15: the outro. Two bars of groove, then the drums stop on a crash and the E major chord fades into the loop.
+// Pattern 15: the outro. Two bars of groove, then the drums stop on a crash and the E major chord fades into
+// the loop.
+void ComposeOutro(Song& s) {
   for (int i = 0; i < kPatternBars; ++i) {
-    const int b = bars(15) + i;
+    const int b = Bars(15) + i;
     if (i < 2) {
       KickBar(s, b, 0);
       SnareBar(s, b, false);
@@ -502,18 +511,32 @@ S3mModule ComposeVoranthe() {
     }
     PadBar(s, b, i < 2 ? 30 : 38, i < 3);
   }
-  s.Play(Song::Row(bars(15) + 2, 0), kChKick, kDrumPitch, kKick, 60);
-  s.Play(Song::Row(bars(15) + 2, 0), kChHats, kDrumPitch, kCrash, 50);
-  Melody(s, bars(15), kOutro, 40);
-  for (int row = 8; row < kBarRows; ++row) s.Effect(Song::Row(bars(15) + 3, row), kChLead, 'D', 0x01);
-  for (int row = 4; row < kBarRows; ++row) s.Effect(Song::Row(bars(15) + 3, row), kChBass, 'D', 0x01);
+  s.Play(Song::Row(Bars(15) + 2, 0), kChKick, kDrumPitch, kKick, 60);
+  s.Play(Song::Row(Bars(15) + 2, 0), kChHats, kDrumPitch, kCrash, 50);
+  Melody(s, Bars(15), kOutro, 40);
+  for (int row = 8; row < kBarRows; ++row) s.Effect(Song::Row(Bars(15) + 3, row), kChLead, 'D', 0x01);
+  for (int row = 4; row < kBarRows; ++row) s.Effect(Song::Row(Bars(15) + 3, row), kChBass, 'D', 0x01);
   // On the return to the start the bass, the only part still holding a note that the intro does not play,
   // is cut.
   s.Cell(0, kChBass).note = kS3mNoteCut;
+}
 
-  // The echo: of the chip's plucked line through the intro, of the lead from its pick-up on.
-  s.Echo(0, Song::Row(bars(3) - 1, 0), kChArp, kChEcho, 0.5);
-  s.Echo(Song::Row(bars(3) - 1, 0), kBars * kBarRows, kChLead, kChEcho, 0.45);
+// The echo: of the chip's plucked line through the intro, of the lead from its pick-up on.
+void ComposeEchoes(Song& s) {
+  s.Echo(0, Song::Row(Bars(3) - 1, 0), kChArp, kChEcho, 0.5);
+  s.Echo(Song::Row(Bars(3) - 1, 0), kBars * kBarRows, kChLead, kChEcho, 0.45);
+}
+
+}  // namespace
+
+S3mModule ComposeVoranthe() {
+  Song s;
+  ComposeIntro(s);
+  ComposeMainPart(s);
+  ComposeBreakdown(s);
+  ComposeReturn(s);
+  ComposeOutro(s);
+  ComposeEchoes(s);
 
   S3mModule m;
   m.title = "VORANTHE by ZAQ";

@@ -1,4 +1,4 @@
-// voranthe-picturegen DIR: draws the nine embedded pictures and writes them as DIR/<Name>.pcx.
+// voranthe-picturegen DIR: draws the embedded pictures (assets/picture_list.h) and writes them as DIR/<Name>.pcx.
 // voranthe-picturegen --icons DIR: draws the program's icon as DIR/voranthe-<size>.png in each
 // of the icon theme's sizes.
 #include <cstdio>
@@ -19,11 +19,9 @@ struct PictureEntry {
 };
 
 constexpr PictureEntry kPictures[] = {
-    {"CaptionSheet", DrawCaptionSheet},     {"PortraitPicture", DrawPortraitPicture},
-    {"SeatedPicture", DrawSeatedPicture},   {"CostumePicture", DrawCostumePicture},
-    {"StagePicture", DrawStagePicture},     {"CloseUpPicture", DrawCloseUpPicture},
-    {"LogoSheet", DrawLogoSheet},           {"StampPicture", DrawStampPicture},
-    {"DiskPicture", DrawDiskPicture},
+#define PICTURE(name) {#name, Draw##name},
+#include "assets/picture_list.h"
+#undef PICTURE
 };
 
 // Creates the folder the files go into; false (with a message) when it cannot.

@@ -111,19 +111,11 @@ Image DrawCloseUpPicture() {
   rim.intensity = 0.7f;
   rim.softness = 12.0f;
   lights.push_back(rim);
-  RenderSettings settings;
-  settings.supersample = 3;
-  settings.maxDistance = 20.0f;
-  settings.aoRadius = 0.08f;
-  settings.shadowStep = 0.03f;
-  settings.ambient = 0.07f;
-  Development development;
-  development.vignette = 0.4f;
-  development.soften = 0.2f;
-  development.print.exposure = 0.36f;
-  development.print.contrast = 1.2f;
-  development.print.grain = 0.03f;
-  development.print.seed = 47;
+  // The studio's defaults (RenderSettings, Development) but where this photograph differs.
+  const RenderSettings settings = {
+      .supersample = 3, .maxDistance = 20.0f, .shadowStep = 0.03f, .aoRadius = 0.08f, .ambient = 0.07f};
+  const Development development = {
+      .vignette = 0.4f, .soften = 0.2f, .print = {.exposure = 0.36f, .contrast = 1.2f, .grain = 0.03f, .seed = 47}};
   TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
                  settings, development);
   DrawSpreadText(image, 10, 161, 178, "HALVARD", 255);

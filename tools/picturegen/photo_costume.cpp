@@ -240,22 +240,18 @@ Image DrawCostumePicture() {
   rim.intensity = 1.2f;
   rim.softness = 10.0f;
   lights.push_back(rim);
-  RenderSettings settings;
-  settings.supersample = 3;
-  settings.maxDistance = 80.0f;
-  settings.aoRadius = 0.3f;
-  settings.shadowStep = 0.25f;
-  settings.shadowStart = 0.02f;
-  settings.ambient = 0.05f;
-  Development development;
-  development.bloom = {.threshold = 1.2f, .radius = 4.0f, .amount = 0.2f};
-  development.vignette = 0.5f;
-  development.soften = 0.15f;
-  development.print.exposure = 0.37f;
-  development.print.contrast = 1.15f;
-  development.print.grain = 0.028f;
-  development.print.seed = 19;
-  development.print.blackPoint = 0.03f;
+  // The studio's defaults (RenderSettings, Development) but where this photograph differs.
+  const RenderSettings settings = {.supersample = 3,
+                                   .maxDistance = 80.0f,
+                                   .shadowStep = 0.25f,
+                                   .shadowStart = 0.02f,
+                                   .aoRadius = 0.3f,
+                                   .ambient = 0.05f};
+  const Development development = {
+      .bloom = Development::Bloom{.threshold = 1.2f, .radius = 4.0f, .amount = 0.2f},
+      .vignette = 0.5f,
+      .soften = 0.15f,
+      .print = {.exposure = 0.37f, .contrast = 1.15f, .blackPoint = 0.03f, .grain = 0.028f, .seed = 19}};
   TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
                  settings, development);
   DrawSpreadText(image, 27, 268, 128, "ENTERTAINMENT BY", 255);

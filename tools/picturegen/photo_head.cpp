@@ -349,146 +349,162 @@ float LipsAmount(const HeadShape& s, Vec3 p) {
   return SmoothStep(-0.002f, 0.004f, inside);
 }
 
-}  // namespace
+// The eye: the white darkening into the corners, the iris and pupil where the gaze points, a sharp
+// highlight, and the shade of the upper lid.
+Surface EyeLook(const HeadShape& s, Vec3 p) {
+  Surface out;
+  Vec3 q = EyeSpace(p);
+  float side = p.x >= 0 ? 1.0f : -1.0f;
+  Vec3 g = GazeFor(s, side);
+  float c = Dot(Normalize(q), g);
+  float u = q.x / kEyeHalfWidth;
+  out.albedo = 0.74f - 0.26f * u * u;  // the white darkens into the corners
+  if (c > 0.862f) {
+    // Iris with fine rays and a dark outer ring, pupil in the middle.
+    Vec3 side1 = Normalize(Cross(g, Vec3{0, 1, 0}));
+    Vec3 side2 = Cross(side1, g);
+    float ang = std::atan2(Dot(q, side2), Dot(q, side1));
+    float rays = 0.5f + 0.5f * ValueNoise(Vec3{ang * 9.0f, c * 40.0f, 0.5f});
+    float ring = SmoothStep(0.90f, 0.875f, c);
+    out.albedo = (s.feminine ? 0.25f : 0.20f) * (0.7f + 0.6f * rays) * (1.0f - 0.6f * ring);
+    if (c > 0.985f) out.albedo = 0.015f;
+  }
+  out.specular = 6.0f;
+  out.shininess = 400.0f;
+  out.wrap = 0.2f;
+  {
+    // The upper lid and its lashes shade the top of the eye.
+    float upper, lower;
+    LidMargins(s, Clamp(u, -1.0f, 1.0f), upper, lower);
+    out.occlusion = 0.35f + 0.65f * SmoothStep(0.0f, 0.03f, upper - q.y);
+    out.occlusion *= 0.8f + 0.2f * SmoothStep(0.0f, 0.01f, q.y - lower);
+  }
+  return out;
+}
 
-Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
+// The hair: streaked strands whose gloss runs along them.
+Surface HairLook(const HeadShape& s, Vec3 p, Vec3 n) {
+  Surface out;
+  Vec3 c = p - Vec3{0.0f, 0.15f, -0.08f};
+  float rh = std::max(0.05f, std::sqrt(c.x * c.x + c.z * c.z));
+  float top = Clamp(n.y, 0.0f, 1.0f);
+  Vec3 along = Normalize(Vec3{c.x / rh * top, -(1.0f - top) - 0.05f, c.z / rh * top});
+  if (s.hair != HairStyle::kLongWaves) along = Normalize(Vec3{0.0f, -0.3f - 0.7f * (1.0f - top), 1.0f} * Vec3{1, 1, c.z > 0 ? -1.0f : 1.0f});
+  Vec3 t = Normalize(along - n * Dot(along, n));
+  float across, alongC;
+  StrandCoordinates(p, across, alongC);
+  float streak = ValueNoise(Vec3{across * 150.0f, alongC * 10.0f, 2.0f}) * 0.6f +
+                 ValueNoise(Vec3{across * 40.0f, alongC * 3.0f, 7.0f}) * 0.4f;
+  out.albedo = s.hairTone * (0.75f + 0.5f * streak);
+  out.strand = t;
+  out.strandGloss = 0.22f * (0.6f + 0.6f * streak);
+  out.strandSharpness = 90.0f;
+  out.wrap = 0.25f;
+  out.sheen = 0.05f;
+  return out;
+}
+
+// The skin, with the lips, the brows, the lashes, the moustache and the beard's shadow painted on.
+Surface SkinLook(const HeadShape& s, Vec3 p) {
   Surface out;
   float ax = std::fabs(p.x);
-  switch (material) {
-    case kEye: {
-      Vec3 q = EyeSpace(p);
-      float side = p.x >= 0 ? 1.0f : -1.0f;
-      Vec3 g = GazeFor(s, side);
-      float c = Dot(Normalize(q), g);
-      float u = q.x / kEyeHalfWidth;
-      out.albedo = 0.74f - 0.26f * u * u;  // the white darkens into the corners
-      if (c > 0.862f) {
-        // Iris with fine rays and a dark outer ring, pupil in the middle.
-        Vec3 side1 = Normalize(Cross(g, Vec3{0, 1, 0}));
-        Vec3 side2 = Cross(side1, g);
-        float ang = std::atan2(Dot(q, side2), Dot(q, side1));
-        float rays = 0.5f + 0.5f * ValueNoise(Vec3{ang * 9.0f, c * 40.0f, 0.5f});
-        float ring = SmoothStep(0.90f, 0.875f, c);
-        out.albedo = (s.feminine ? 0.25f : 0.20f) * (0.7f + 0.6f * rays) * (1.0f - 0.6f * ring);
-        if (c > 0.985f) out.albedo = 0.015f;
-      }
-      out.specular = 6.0f;
-      out.shininess = 400.0f;
-      out.wrap = 0.2f;
-      {
-        // The upper lid and its lashes shade the top of the eye.
-        float upper, lower;
-        LidMargins(s, Clamp(u, -1.0f, 1.0f), upper, lower);
-        out.occlusion = 0.35f + 0.65f * SmoothStep(0.0f, 0.03f, upper - q.y);
-        out.occlusion *= 0.8f + 0.2f * SmoothStep(0.0f, 0.01f, q.y - lower);
-      }
-      break;
+  // Skin is not one grey: darker under and round the eyes, in the flush of the cheeks,
+  // at the nose's tip and wings, lighter on the forehead and down the bridge; with a
+  // faint mottle and the fine texture of pores.
+  Vec3 m{ax, p.y, p.z};
+  float aroundEyes = Blob(m, Vec3{kEyeX, -0.055f, 0.36f}, Vec3{0.09f, 0.04f, 0.2f}) +
+                     0.6f * Blob(m, Vec3{0.07f, 0.0f, 0.40f}, Vec3{0.035f, 0.05f, 0.2f});
+  float flush = Blob(m, Vec3{0.2f, -0.2f, 0.3f}, Vec3{0.09f, 0.09f, 0.3f});
+  float noseRed = Blob(m, Vec3{0.0f, -0.2f * s.noseLength, 0.55f}, Vec3{0.06f, 0.05f, 0.12f}) +
+                  Blob(m, Vec3{0.06f, -0.22f, 0.47f}, Vec3{0.03f, 0.03f, 0.1f});
+  float pale = Blob(m, Vec3{0.0f, 0.28f, 0.4f}, Vec3{0.2f, 0.12f, 0.3f}) +
+               0.5f * Blob(m, Vec3{0.0f, -0.05f, 0.45f}, Vec3{0.03f, 0.12f, 0.2f});
+  float tone = s.skinTone * (1.0f - 0.10f * aroundEyes - (s.feminine ? 0.05f : 0.08f) * flush -
+                             0.07f * noseRed + 0.04f * pale + 0.035f * Fbm(p * 5.0f, 2)) *
+               (1.0f + 0.025f * ValueNoise(p * 150.0f) + 0.02f * ValueNoise(p * 37.0f));
+  out.albedo = tone;
+  // The oily forehead, nose and chin shine; the cheeks less.
+  float oily = Clamp(Blob(m, Vec3{0.0f, 0.25f, 0.42f}, Vec3{0.16f, 0.12f, 0.3f}) +
+                     Blob(m, Vec3{0.0f, -0.12f, 0.5f}, Vec3{0.05f, 0.14f, 0.2f}) +
+                     0.6f * Blob(m, Vec3{0.0f, -0.58f, 0.4f}, Vec3{0.08f, 0.06f, 0.2f}) +
+                     0.4f * Blob(m, Vec3{0.25f, -0.09f, 0.3f}, Vec3{0.07f, 0.05f, 0.2f}), 0.0f, 1.0f);
+  out.specular = (s.feminine ? 0.05f : 0.07f) + (s.feminine ? 0.10f : 0.16f) * oily;
+  out.shininess = 14.0f + 26.0f * oily;
+  out.wrap = 0.32f;
+  out.sheen = s.feminine ? 0.06f : 0.04f;
+  float lips = LipsAmount(s, p);
+  bool onLips = lips > 0.5f;
+  if (lips > 0) {
+    // The upper lip, turned down from the light, is darker than the fuller lower one.
+    bool upperLip = p.y > MouthLineY(s, p.x);
+    float lipTone = s.feminine ? (upperLip ? 0.13f : 0.18f) : tone * (upperLip ? 0.72f : 0.86f);
+    out.albedo = Mix(out.albedo, lipTone, lips);
+    out.specular = Mix(out.specular, s.feminine ? 0.22f : 0.12f, lips);
+    out.shininess = Mix(out.shininess, 60.0f, lips);
+  }
+  // The shadowed line between the lips.
+  float between = std::fabs(p.y - MouthLineY(s, p.x));
+  float mouthLine = (1.0f - SmoothStep(0.003f, 0.009f + 0.03f * s.mouthOpen, between)) *
+                    (1.0f - SmoothStep(0.10f, 0.135f, ax)) * SmoothStep(0.36f, 0.42f, p.z);
+  out.albedo = Mix(out.albedo, 0.04f, mouthLine * 0.8f);
+  float brow = BrowAmount(s, p);
+  out.albedo = Mix(out.albedo, s.hairTone * 0.5f, brow);
+  out.sheen *= 1.0f - brow;
+  out.specular *= 1.0f - 0.7f * brow;
+  // The lash line along the upper lid, and a shadow of lid paint above it.
+  Vec3 q = EyeSpace(p);
+  float u = q.x / kEyeHalfWidth;
+  if (std::fabs(u) < 1.15f && q.z > 0.0f) {
+    float upper, lower;
+    LidMargins(s, Clamp(u, -1.0f, 1.0f), upper, lower);
+    float lash = 1.0f - SmoothStep(0.003f, s.feminine ? 0.011f : 0.007f, q.y - upper);
+    lash *= SmoothStep(-0.004f, 0.0f, q.y - upper) * (1.0f - SmoothStep(0.9f, 1.15f, std::fabs(u)));
+    out.albedo = Mix(out.albedo, 0.03f, lash * (s.feminine ? 0.95f : 0.6f));
+    float lowerLash = (1.0f - SmoothStep(0.002f, 0.006f, lower - q.y)) *
+                      SmoothStep(-0.003f, 0.0f, lower - q.y) * (1.0f - SmoothStep(0.7f, 1.1f, std::fabs(u)));
+    out.albedo = Mix(out.albedo, 0.1f, lowerLash * (s.feminine ? 0.5f : 0.2f));
+    if (s.feminine) {
+      float lid = SmoothStep(0.0f, 0.012f, q.y - upper) * (1.0f - SmoothStep(0.03f, 0.06f, q.y - upper));
+      out.albedo *= 1.0f - 0.25f * lid;
     }
-    case kHair: {
-      Vec3 c = p - Vec3{0.0f, 0.15f, -0.08f};
-      float rh = std::max(0.05f, std::sqrt(c.x * c.x + c.z * c.z));
-      float top = Clamp(n.y, 0.0f, 1.0f);
-      Vec3 along = Normalize(Vec3{c.x / rh * top, -(1.0f - top) - 0.05f, c.z / rh * top});
-      if (s.hair != HairStyle::kLongWaves) along = Normalize(Vec3{0.0f, -0.3f - 0.7f * (1.0f - top), 1.0f} * Vec3{1, 1, c.z > 0 ? -1.0f : 1.0f});
-      Vec3 t = Normalize(along - n * Dot(along, n));
-      float across, alongC;
-      StrandCoordinates(p, across, alongC);
-      float streak = ValueNoise(Vec3{across * 150.0f, alongC * 10.0f, 2.0f}) * 0.6f +
-                     ValueNoise(Vec3{across * 40.0f, alongC * 3.0f, 7.0f}) * 0.4f;
-      out.albedo = s.hairTone * (0.75f + 0.5f * streak);
-      out.strand = t;
-      out.strandGloss = 0.22f * (0.6f + 0.6f * streak);
-      out.strandSharpness = 90.0f;
-      out.wrap = 0.25f;
-      out.sheen = 0.05f;
-      break;
-    }
-    case kMouthInside:
-      out.albedo = 0.03f;
-      break;
-    default: {
-      // Skin is not one grey: darker under and round the eyes, in the flush of the cheeks,
-      // at the nose's tip and wings, lighter on the forehead and down the bridge; with a
-      // faint mottle and the fine texture of pores.
-      Vec3 m{ax, p.y, p.z};
-      float aroundEyes = Blob(m, Vec3{kEyeX, -0.055f, 0.36f}, Vec3{0.09f, 0.04f, 0.2f}) +
-                         0.6f * Blob(m, Vec3{0.07f, 0.0f, 0.40f}, Vec3{0.035f, 0.05f, 0.2f});
-      float flush = Blob(m, Vec3{0.2f, -0.2f, 0.3f}, Vec3{0.09f, 0.09f, 0.3f});
-      float noseRed = Blob(m, Vec3{0.0f, -0.2f * s.noseLength, 0.55f}, Vec3{0.06f, 0.05f, 0.12f}) +
-                      Blob(m, Vec3{0.06f, -0.22f, 0.47f}, Vec3{0.03f, 0.03f, 0.1f});
-      float pale = Blob(m, Vec3{0.0f, 0.28f, 0.4f}, Vec3{0.2f, 0.12f, 0.3f}) +
-                   0.5f * Blob(m, Vec3{0.0f, -0.05f, 0.45f}, Vec3{0.03f, 0.12f, 0.2f});
-      float tone = s.skinTone * (1.0f - 0.10f * aroundEyes - (s.feminine ? 0.05f : 0.08f) * flush -
-                                 0.07f * noseRed + 0.04f * pale + 0.035f * Fbm(p * 5.0f, 2)) *
-                   (1.0f + 0.025f * ValueNoise(p * 150.0f) + 0.02f * ValueNoise(p * 37.0f));
-      out.albedo = tone;
-      // The oily forehead, nose and chin shine; the cheeks less.
-      float oily = Clamp(Blob(m, Vec3{0.0f, 0.25f, 0.42f}, Vec3{0.16f, 0.12f, 0.3f}) +
-                         Blob(m, Vec3{0.0f, -0.12f, 0.5f}, Vec3{0.05f, 0.14f, 0.2f}) +
-                         0.6f * Blob(m, Vec3{0.0f, -0.58f, 0.4f}, Vec3{0.08f, 0.06f, 0.2f}) +
-                         0.4f * Blob(m, Vec3{0.25f, -0.09f, 0.3f}, Vec3{0.07f, 0.05f, 0.2f}), 0.0f, 1.0f);
-      out.specular = (s.feminine ? 0.05f : 0.07f) + (s.feminine ? 0.10f : 0.16f) * oily;
-      out.shininess = 14.0f + 26.0f * oily;
-      out.wrap = 0.32f;
-      out.sheen = s.feminine ? 0.06f : 0.04f;
-      float lips = LipsAmount(s, p);
-      bool onLips = lips > 0.5f;
-      if (lips > 0) {
-        // The upper lip, turned down from the light, is darker than the fuller lower one.
-        bool upperLip = p.y > MouthLineY(s, p.x);
-        float lipTone = s.feminine ? (upperLip ? 0.13f : 0.18f) : tone * (upperLip ? 0.72f : 0.86f);
-        out.albedo = Mix(out.albedo, lipTone, lips);
-        out.specular = Mix(out.specular, s.feminine ? 0.22f : 0.12f, lips);
-        out.shininess = Mix(out.shininess, 60.0f, lips);
-      }
-      // The shadowed line between the lips.
-      float between = std::fabs(p.y - MouthLineY(s, p.x));
-      float mouthLine = (1.0f - SmoothStep(0.003f, 0.009f + 0.03f * s.mouthOpen, between)) *
-                        (1.0f - SmoothStep(0.10f, 0.135f, ax)) * SmoothStep(0.36f, 0.42f, p.z);
-      out.albedo = Mix(out.albedo, 0.04f, mouthLine * 0.8f);
-      float brow = BrowAmount(s, p);
-      out.albedo = Mix(out.albedo, s.hairTone * 0.5f, brow);
-      out.sheen *= 1.0f - brow;
-      out.specular *= 1.0f - 0.7f * brow;
-      // The lash line along the upper lid, and a shadow of lid paint above it.
-      Vec3 q = EyeSpace(p);
-      float u = q.x / kEyeHalfWidth;
-      if (std::fabs(u) < 1.15f && q.z > 0.0f) {
-        float upper, lower;
-        LidMargins(s, Clamp(u, -1.0f, 1.0f), upper, lower);
-        float lash = 1.0f - SmoothStep(0.003f, s.feminine ? 0.011f : 0.007f, q.y - upper);
-        lash *= SmoothStep(-0.004f, 0.0f, q.y - upper) * (1.0f - SmoothStep(0.9f, 1.15f, std::fabs(u)));
-        out.albedo = Mix(out.albedo, 0.03f, lash * (s.feminine ? 0.95f : 0.6f));
-        float lowerLash = (1.0f - SmoothStep(0.002f, 0.006f, lower - q.y)) *
-                          SmoothStep(-0.003f, 0.0f, lower - q.y) * (1.0f - SmoothStep(0.7f, 1.1f, std::fabs(u)));
-        out.albedo = Mix(out.albedo, 0.1f, lowerLash * (s.feminine ? 0.5f : 0.2f));
-        if (s.feminine) {
-          float lid = SmoothStep(0.0f, 0.012f, q.y - upper) * (1.0f - SmoothStep(0.03f, 0.06f, q.y - upper));
-          out.albedo *= 1.0f - 0.25f * lid;
-        }
-      }
-      float tash = onLips ? 0.0f : MoustacheAmount(s, p);
-      if (tash > 0) {
-        float hairs = 0.7f + 0.3f * ValueNoise(Vec3{p.x * 320.0f + p.y * 120.0f * (p.x > 0 ? 1.0f : -1.0f), p.y * 50.0f, 3.0f});
-        out.albedo = Mix(out.albedo, s.hairTone * hairs, tash);
-        out.specular *= 1.0f - tash;
-      }
-      if (!s.feminine) {
-        // Beard shadow on the jaw, chin and upper lip.
-        float beard = SmoothStep(-0.27f, -0.36f, p.y) * SmoothStep(0.0f, 0.2f, p.z);
-        beard *= 1.0f - SmoothStep(0.26f, 0.36f, ax + 0.15f * (p.y + 0.3f));
-        beard = std::max(beard, SmoothStep(-0.29f, -0.31f, p.y) * (1.0f - SmoothStep(0.1f, 0.14f, ax)) *
-                                   SmoothStep(-0.36f, -0.34f, -p.y - 0.02f));
-        if (!onLips) {
-          float stubble = 0.5f + 0.5f * Hash3(static_cast<int>(p.x * 500), static_cast<int>(p.y * 500),
-                                              static_cast<int>(p.z * 500));
-          out.albedo *= 1.0f - beard * (0.14f + 0.1f * stubble) * (0.5f + s.stubble);
-        }
-      }
-      break;
+  }
+  float tash = onLips ? 0.0f : MoustacheAmount(s, p);
+  if (tash > 0) {
+    float hairs = 0.7f + 0.3f * ValueNoise(Vec3{p.x * 320.0f + p.y * 120.0f * (p.x > 0 ? 1.0f : -1.0f), p.y * 50.0f, 3.0f});
+    out.albedo = Mix(out.albedo, s.hairTone * hairs, tash);
+    out.specular *= 1.0f - tash;
+  }
+  if (!s.feminine) {
+    // Beard shadow on the jaw, chin and upper lip.
+    float beard = SmoothStep(-0.27f, -0.36f, p.y) * SmoothStep(0.0f, 0.2f, p.z);
+    beard *= 1.0f - SmoothStep(0.26f, 0.36f, ax + 0.15f * (p.y + 0.3f));
+    beard = std::max(beard, SmoothStep(-0.29f, -0.31f, p.y) * (1.0f - SmoothStep(0.1f, 0.14f, ax)) *
+                               SmoothStep(-0.36f, -0.34f, -p.y - 0.02f));
+    if (!onLips) {
+      float stubble = 0.5f + 0.5f * Hash3(static_cast<int>(p.x * 500), static_cast<int>(p.y * 500),
+                                          static_cast<int>(p.z * 500));
+      out.albedo *= 1.0f - beard * (0.14f + 0.1f * stubble) * (0.5f + s.stubble);
     }
   }
   return out;
+}
+
+}  // namespace
+
+Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
+  switch (material) {
+    case kEye:
+      return EyeLook(s, p);
+    case kHair:
+      return HairLook(s, p, n);
+    case kMouthInside: {
+      Surface out;
+      out.albedo = 0.03f;
+      return out;
+    }
+    default:
+      return SkinLook(s, p);
+  }
 }
 
 Surface PosedHeadLook(const HeadShape& shape, const HeadPose& pose, int material, Vec3 world,

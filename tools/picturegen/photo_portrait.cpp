@@ -102,23 +102,16 @@ Image DrawPortraitPicture() {
   kicker.intensity = 0.5f;
   kicker.softness = 8.0f;
   lights.push_back(kicker);
-  RenderSettings settings;
-  settings.supersample = 2;
-  settings.maxDistance = 20.0f;
-  settings.aoRadius = 0.08f;
-  settings.shadowStep = 0.03f;
-  settings.ambient = 0.08f;
-  Development development;
-  development.focus = {.distance = 9.0f, .blurScale = 40.0f, .maxRadius = 3.0f};
-  // The highlights halate a little into the print.
-  development.bloom = {.threshold = 0.9f, .radius = 5.0f, .amount = 0.12f};
-  development.vignette = 0.35f;
-  development.soften = 0.3f;
-  development.print.exposure = 0.27f;
-  development.print.contrast = 1.3f;
-  development.print.grain = 0.025f;
-  development.print.seed = 31;
-  development.print.maxIndex = 197;
+  // The studio's defaults (RenderSettings, Development) but where this photograph differs.
+  const RenderSettings settings = {
+      .supersample = 2, .maxDistance = 20.0f, .shadowStep = 0.03f, .aoRadius = 0.08f, .ambient = 0.08f};
+  const Development development = {
+      .focus = Development::Focus{.distance = 9.0f, .blurScale = 40.0f, .maxRadius = 3.0f},
+      // The highlights halate a little into the print.
+      .bloom = Development::Bloom{.threshold = 0.9f, .radius = 5.0f, .amount = 0.12f},
+      .vignette = 0.35f,
+      .soften = 0.3f,
+      .print = {.exposure = 0.27f, .contrast = 1.3f, .grain = 0.025f, .seed = 31, .maxIndex = 197}};
   TakePhotograph(image, kLeft, 0, kRight - kLeft + 1, Image::kHeight, scene, camera, lights,
                  settings, development);
   return image;

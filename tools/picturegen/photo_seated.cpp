@@ -184,22 +184,18 @@ Image DrawSeatedPicture() {
   rim.intensity = 0.8f;
   rim.softness = 10.0f;
   lights.push_back(rim);
-  RenderSettings settings;
-  settings.supersample = 2;
-  settings.maxDistance = 80.0f;
-  settings.aoRadius = 0.5f;
-  settings.shadowStep = 0.4f;
-  settings.shadowStart = 0.02f;
-  settings.ambient = 0.12f;
-  Development development;
-  development.focus = {.distance = 29.5f, .blurScale = 150.0f, .maxRadius = 2.5f};
-  development.vignette = 0.45f;
-  development.soften = 0.15f;
-  development.print.exposure = 0.55f;
-  development.print.contrast = 1.15f;
-  development.print.grain = 0.02f;
-  development.print.blackPoint = 0.04f;
-  development.print.seed = 5;
+  // The studio's defaults (RenderSettings, Development) but where this photograph differs.
+  const RenderSettings settings = {.supersample = 2,
+                                   .maxDistance = 80.0f,
+                                   .shadowStep = 0.4f,
+                                   .shadowStart = 0.02f,
+                                   .aoRadius = 0.5f,
+                                   .ambient = 0.12f};
+  const Development development = {
+      .focus = Development::Focus{.distance = 29.5f, .blurScale = 150.0f, .maxRadius = 2.5f},
+      .vignette = 0.45f,
+      .soften = 0.15f,
+      .print = {.exposure = 0.55f, .contrast = 1.15f, .blackPoint = 0.04f, .grain = 0.02f, .seed = 5}};
   TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
                  settings, development);
   DrawTextCentred(image, 102, 162, "CODING BY", 255, 1, 2);

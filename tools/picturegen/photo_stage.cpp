@@ -282,26 +282,22 @@ Image DrawStagePicture() {
     back.shadows = false;
     lights.push_back(back);
   }
-  RenderSettings settings;
-  settings.supersample = 2;
-  settings.maxDistance = 80.0f;
-  settings.aoRadius = 0.4f;
-  settings.shadowStep = 0.3f;
-  settings.shadowStart = 0.02f;
-  settings.ambient = 0.05f;
-  settings.haze = 0.02f;
-  settings.hazeFar = 40.0f;
-  Development development;
-  // The curtain and the lamps' bar fall out of focus.
-  development.focus = {.distance = 27.0f, .blurScale = 120.0f, .maxRadius = 2.0f};
-  development.bloom = {.threshold = 1.5f, .radius = 9.0f, .amount = 0.15f};
-  development.vignette = 0.4f;
-  development.soften = 0.15f;
-  development.print.exposure = 0.6f;
-  development.print.contrast = 1.15f;
-  development.print.grain = 0.028f;
-  development.print.seed = 73;
-  development.print.blackPoint = 0.03f;
+  // The studio's defaults (RenderSettings, Development) but where this photograph differs.
+  const RenderSettings settings = {.supersample = 2,
+                                   .maxDistance = 80.0f,
+                                   .shadowStep = 0.3f,
+                                   .shadowStart = 0.02f,
+                                   .aoRadius = 0.4f,
+                                   .ambient = 0.05f,
+                                   .haze = 0.02f,
+                                   .hazeFar = 40.0f};
+  const Development development = {
+      // The curtain and the lamps' bar fall out of focus.
+      .focus = Development::Focus{.distance = 27.0f, .blurScale = 120.0f, .maxRadius = 2.0f},
+      .bloom = Development::Bloom{.threshold = 1.5f, .radius = 9.0f, .amount = 0.15f},
+      .vignette = 0.4f,
+      .soften = 0.15f,
+      .print = {.exposure = 0.6f, .contrast = 1.15f, .blackPoint = 0.03f, .grain = 0.028f, .seed = 73}};
   TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
                  settings, development);
   // The roles at the left, one below the other, filling their box.

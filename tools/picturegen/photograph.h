@@ -10,7 +10,8 @@
 #include "tools/picturegen/ray_marcher.h"
 
 // How a photograph's film is developed and printed. The steps run in this order: focus
-// blur, bloom, vignette, softening, print.
+// blur, bloom, vignette, softening, print. The defaults are the studio's: a photograph names only
+// what it changes (designated initializers), as it does for the RenderSettings of its exposure.
 struct Development {
   // Blur away from the focus distance (see ApplyDepthOfField); none when not given.
   struct Focus {
@@ -18,17 +19,17 @@ struct Development {
     float blurScale = 0;
     float maxRadius = 0;
   };
-  std::optional<Focus> focus;
+  std::optional<Focus> focus = std::nullopt;
   // Halo around the brightest parts (see ApplyBloom); none when not given.
   struct Bloom {
     float threshold = 0;
     float radius = 0;
     float amount = 0;
   };
-  std::optional<Bloom> bloom;
+  std::optional<Bloom> bloom = std::nullopt;
   float vignette = 0;  // darkening towards the corners
   float soften = 0;    // share of the slightly blurred picture mixed in
-  PrintSettings print;
+  PrintSettings print = {};
 };
 
 // Exposes the scene into a film of width x height, develops it and prints it into the

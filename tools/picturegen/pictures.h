@@ -1,14 +1,8 @@
-// The nine pictures the program embeds, each drawn from code.
+// The pictures the program embeds (assets/picture_list.h), each drawn from code by DrawName().
 #pragma once
 
 #include "tools/picturegen/image.h"
 
-Image DrawCaptionSheet();
-Image DrawPortraitPicture();
-Image DrawSeatedPicture();
-Image DrawCostumePicture();
-Image DrawStagePicture();
-Image DrawCloseUpPicture();
-Image DrawLogoSheet();
-Image DrawStampPicture();
-Image DrawDiskPicture();
+#define PICTURE(name) Image Draw##name();
+#include "assets/picture_list.h"
+#undef PICTURE

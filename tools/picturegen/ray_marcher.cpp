@@ -130,23 +130,23 @@ struct Marcher {
       if (diffuse <= 0 && s.sheen <= 0) continue;
       float shadow = 1.0f;
       if (lamp.shadows) shadow = SoftShadow(lift, l, dist, lamp.softness);
-      float spec = 0;
+      float specular = 0;
       if (s.specular > 0 && ndl > 0) {
         Vec3 h = Normalize(l + view);
-        spec = s.specular * std::pow(std::max(0.0f, Dot(n, h)), s.shininess);
+        specular = s.specular * std::pow(std::max(0.0f, Dot(n, h)), s.shininess);
       }
       if (s.strandGloss > 0 && ndl > -0.2f) {
         Vec3 h = Normalize(l + view);
         float th = Dot(Normalize(s.strand), h);
         float sinTH = std::sqrt(std::max(0.0f, 1.0f - th * th));
-        spec += s.strandGloss * std::pow(sinTH, s.strandSharpness) * SmoothStep(-0.2f, 0.3f, ndl);
+        specular += s.strandGloss * std::pow(sinTH, s.strandSharpness) * SmoothStep(-0.2f, 0.3f, ndl);
       }
       float rim = 0;
       if (s.sheen > 0) {
         float grazing = 1.0f - std::max(0.0f, Dot(n, view));
         rim = s.sheen * grazing * grazing * grazing * std::max(0.0f, ndl + 0.3f);
       }
-      sum += strength * shadow * (s.albedo * diffuse + spec + rim);
+      sum += strength * shadow * (s.albedo * diffuse + specular + rim);
     }
     float sky = 0.6f + 0.4f * n.y;
     // Hollows keep some of the lamps' light from reaching them too (light bounced in the

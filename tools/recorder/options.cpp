@@ -4,15 +4,11 @@
 #include <cstdlib>
 
 #include "cli/option_table.h"
+#include "driver/scene_names.h"
 #include "hosts/headless/headless_host.h"
 #include "runtime/soundkit.h"
 
-const std::vector<std::string_view> kSceneNames = {
-    "Driver",       "SetupScreen",   "IntroCaptions", "DotTunnelA",          "ShadedCube",   "DotTunnelC",
-    "PlasmaScene",  "DotTunnelB",    "RandomDotLogoScene", "LogoBuildUp",    "CloseUpSlide", "PortraitSlide",
-    "CostumeSlide", "SeatedSlide",   "StageSlide",    "CreditsScene",        "GuruMeditationScene",
-    "ClosingScene", "Exit",
-};
+const std::vector<std::string_view> kSceneNames = CaptureSceneNames();
 
 const std::vector<std::string_view> kKitOperationNames(kKitOperations.begin(), kKitOperations.end());
 
@@ -125,7 +121,7 @@ const Options& Table() {
        "the music module to play (default: voranthe.s3m in the current directory, beside the program, or in "
        "../share/voranthe from it)",
        Text(&RecorderOptions::moduleFile)},
-      {"--export-pictures", "DIR", "writes the nine embedded pictures as PCX files and exits",
+      {"--export-pictures", "DIR", "writes the embedded pictures as PCX files and exits",
        Text(&RecorderOptions::exportDir)},
       {"--video", "FILE",
        "writes the run as a video: .mp4 (H.264 and AAC), .mkv (H.264 and FLAC), .webm (VP9 and Opus)",

@@ -20,10 +20,7 @@
 #include "tools/recorder/options.h"
 #include "tools/recorder/video.h"
 #include "tools/recorder/wav.h"
-
-#ifndef VORANTHE_VERSION
-#define VORANTHE_VERSION "unknown"
-#endif
+#include "version.h"
 
 namespace fs = std::filesystem;
 
