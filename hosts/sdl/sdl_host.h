@@ -81,11 +81,11 @@ class SdlHost : public Host {
   // Wakes the main thread from its wait for events (any thread).
   void WakeMainThread();
 
-  SdlAudio audio_;
-  SdlInput input_;
-  FrameSlot slot_;
-  SdlWindow window_;
-  SdlKeyboard keyboard_;
+  SdlAudio audio_;        // the sound output
+  SdlInput input_;        // keys, the wish to end, the pause and the clock, for the PC thread
+  FrameSlot slot_;        // the newest picture, for the main thread
+  SdlWindow window_;      // the window and what it shows (main thread)
+  SdlKeyboard keyboard_;  // the window's key presses and typed text (main thread)
   // The setup screen is over (set by the PC thread, read by the main thread).
   std::atomic<bool> scenesRunning_{false};
   // The program has returned.

@@ -66,7 +66,8 @@ class SdlInput {
   std::function<void(bool)> holdAudio_;
   // The PC's clock (PC thread only, but for its start).
   SdlClock clock_;
-  // Key presses on their way to the PC, and the user's wish to end; guarded by inputMutex_.
+  // Key presses on their way to the PC, and the user's wish to end; guarded by inputMutex_,
+  // with inputArrived_ told of each change.
   std::mutex inputMutex_;
   std::condition_variable inputArrived_;
   std::deque<KeyPress> keys_;

@@ -52,6 +52,7 @@ class SdlPicture {
   // Plain smooth scaling, for a renderer that cannot draw into textures.
   void DrawSmooth(const SDL_Rect& dest);
 
+  // The window's renderer, which draws the textures.
   SDL_Renderer* renderer_ = nullptr;
   // The textures' pixel format (SDL_PIXELFORMAT_*) and its layout, for the colours.
   uint32_t format_ = 0;

@@ -67,6 +67,7 @@ class SdlWindow {
   // SDL's event filter: keeps sizes past the largest drawn from the renderer.
   static int FilterOversizedWindow(void* self, SDL_Event* event);
 
+  // The window and its renderer (nullptr once closed).
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   // What the window shows, and the picture last taken from the slot.
@@ -79,7 +80,10 @@ class SdlWindow {
   bool redraw_ = false;
   // The window was made larger than maxWindowSide_ (any thread sets it, the window's takes it).
   std::atomic<bool> oversized_{false};
+  // The window was destroyed under us.
   bool lost_ = false;
+  // For --stats: the renderer's CPU time, the pictures taken from the slot and presented, and
+  // when the first was (ns since the process started; -1: none yet).
   CpuTimes cpu_;
   uint64_t framesPresented_ = 0;
   std::atomic<int64_t> firstPictureNs_{-1};
