@@ -106,16 +106,8 @@ std::vector<NamedOutput> OutputsOf(const RecorderOptions& o) {
 }  // namespace
 
 std::string CheckOutputs(const RecorderOptions& o, const std::string& modulePath) {
-  // Every path first, so that a bad one leaves nothing behind.
-  for (const std::string* path : {&o.video.path, &o.textFile, &o.audioFile}) {
-    if (path->empty()) continue;
-    const std::string error = CheckOutputFile(*path);
-    if (!error.empty()) return error;
-  }
-  std::vector<fs::path> folders;
-  std::string error;
-  if (!o.framesDir.empty() && !FoldersToMake(o.framesDir, folders, error)) return error;
-
+  // Which file each output is, before whether it can be written: two names of one file may
+  // both be writable.
   const std::vector<NamedOutput> named = OutputsOf(o);
   std::vector<FileIdentity> ids;
   for (const NamedOutput& output : named) ids.push_back(IdentityOf(output.path));
@@ -129,6 +121,15 @@ std::string CheckOutputs(const RecorderOptions& o, const std::string& modulePath
         return std::string(named[i].option) + " " + named[i].path + ": the same file as " + named[j].option + " " +
                named[j].path + "; each output needs a file of its own";
   }
+  // Every path, so that a bad one leaves nothing behind.
+  std::string error;
+  for (const std::string* path : {&o.video.path, &o.textFile, &o.audioFile}) {
+    if (path->empty()) continue;
+    error = CheckOutputFile(*path);
+    if (!error.empty()) return error;
+  }
+  std::vector<fs::path> folders;
+  if (!o.framesDir.empty() && !FoldersToMake(o.framesDir, folders, error)) return error;
   return {};
 }
 
