@@ -206,7 +206,8 @@ bool FrameWriter::RemoveEarlierFrames(std::string& error) {
     if (!IsFrameName(name) ||
         (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink))
       continue;
-    if (!std::filesystem::remove(it->path(), ec)) break;
+    std::filesystem::remove(it->path(), ec);
+    if (ec) break;
   }
   if (!ec) return true;
   error = CannotWrite(dir_, ec.value());
@@ -228,9 +229,11 @@ void FrameWriter::StartThreads() {
       lister_ = std::thread([this] { List(); });
       return;
     } catch (const std::system_error&) {
+      // Not even the table's thread.
     }
   }
-  // Without an encoder and the table's thread, each frame is written on the calling thread.
+  // Without an encoder or without the table's thread, each frame is written on the calling
+  // thread.
   Stop();
   stopping_ = false;
   onCaller_ = true;
