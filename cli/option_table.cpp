@@ -67,6 +67,10 @@ bool ReadOptions(int argc, const char* const* argv, const std::vector<OptionText
       }
       value = argv[++i];
     }
+    if (option->value && value.empty() && !option->mayBeEmpty) {
+      error = arg + " needs a non-empty value (" + arg + " " + option->value + ")";
+      return false;
+    }
     if (!set(size_t(option - options.begin()), value, error)) return false;
   }
   return true;

@@ -12,11 +12,12 @@
 #include <vector>
 
 // What --help shows of an option: its name, the name of its value (nullptr: it takes none) and
-// what it does.
+// what it does; and whether an empty value means something (most options refuse one).
 struct OptionText {
   const char* name;
   const char* value;
   const char* help;
+  bool mayBeEmpty = false;
 };
 
 // --help's columns for the option list.
@@ -37,8 +38,8 @@ std::string OptionList(const std::vector<OptionText>& options, const HelpLayout&
 // Reads the arguments after argv[0] against the options: "-h" is --help; an option's value is
 // the next argument or follows its '='. Calls set(index of the option, value, error) for each
 // option in order. False at the first mistake (an unknown option, a value given to an option
-// that takes none, a missing value, or set returning false) with a one-line error without the
-// program's name.
+// that takes none, a missing value, an empty value where the option does not allow one, or set
+// returning false) with a one-line error without the program's name.
 bool ReadOptions(int argc, const char* const* argv, const std::vector<OptionText>& options,
                  const std::function<bool(size_t, const std::string&, std::string&)>& set, std::string& error);
 
@@ -54,10 +55,13 @@ class OptionTable {
     const char* value;
     const char* help;
     Setter set;
+    // An empty value is a setting of its own (--keys= types no key); otherwise it is refused.
+    bool mayBeEmpty = false;
   };
 
   OptionTable(std::initializer_list<Option> options) : options_(options) {
-    for (const Option& option : options_) texts_.push_back({option.name, option.value, option.help});
+    for (const Option& option : options_)
+      texts_.push_back({option.name, option.value, option.help, option.mayBeEmpty});
   }
 
   // ReadOptions, setting target.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -15,6 +18,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A text as one word of a shell command.
+std::string ShellWord(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
 
 // Whether a private mount namespace with a small tmpfs can be made here (root on Linux).
 bool CanMountTmpfs() {
@@ -185,6 +195,7 @@ TEST(RecorderFailures, AnInterruptedVideoIsFinishedUpToItsLastFrame) {
   } cases[] = {
       {"INT", "demo.mp4", 130},
       {"TERM", "demo.mkv", 143},
+      {"HUP", "hung-up.mkv", 129},  // a closed terminal ends the run as SIGTERM does
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -206,4 +217,280 @@ TEST(RecorderFailures, AnInterruptedVideoIsFinishedUpToItsLastFrame) {
   fs::remove_all(dir);
 }
 
+// Every entry under dir (links not followed) by its path inside it, with its bytes or, for a
+// link, where it points.
+std::map<std::string, std::string> Tree(const std::string& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    if (entry.is_symlink())
+      tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else
+      tree[name] = entry.is_regular_file() ? Slurp(entry.path()) : "(folder)";
+  }
+  return tree;
+}
+
+TEST(RecorderFailures, AnOutputThatIsTheModuleOrAnotherOutputIsRefusedBeforeAnythingIsOpened) {
+  const std::string dir = TempDir("recorder-same-file");
+  fs::create_directories(dir + "/sub");
+  fs::copy_file(ModulePath(), dir + "/m.s3m");
+  fs::copy_file(ModulePath(), dir + "/voranthe.s3m");  // the default module, found in the current folder
+  fs::create_symlink("m.s3m", dir + "/link.s3m");
+  { std::ofstream(dir + "/y.jsonl") << "kept\n"; }
+  fs::create_symlink("y.jsonl", dir + "/y-link");
+  const std::map<std::string, std::string> before = Tree(dir);
+  const std::string module = ": that is the music module; an output cannot overwrite it\n";
+  const std::string own = "; each output needs a file of its own\n";
+  struct Case {
+    const char* args;
+    std::string line;  // after "voranthe-record: "
+  } cases[] = {
+      {"--module m.s3m --audio m.s3m", "--audio m.s3m" + module},
+      {"--module m.s3m --text sub/../m.s3m", "--text sub/../m.s3m" + module},
+      {"--module link.s3m --audio ./m.s3m", "--audio ./m.s3m" + module},
+      {"--module m.s3m --video link.s3m", "--video link.s3m" + module},
+      {"--audio voranthe.s3m", "--audio voranthe.s3m" + module},
+      {"--text ./sub/../voranthe.s3m", "--text ./sub/../voranthe.s3m" + module},
+      {"--video same.mkv --audio same.mkv", "--audio same.mkv: the same file as --video same.mkv" + own},
+      {"--text x --audio ./x", "--audio ./x: the same file as --text x" + own},
+      {"--text sub/../x --audio x", "--audio x: the same file as --text sub/../x" + own},
+      {"--text y.jsonl --audio y-link", "--audio y-link: the same file as --text y.jsonl" + own},
+      {"--frames f --audio f", "--frames f: the same file as --audio f" + own},
+      {"--frames f --text f/frames.tsv", "--frames f/frames.tsv: the same file as --text f/frames.tsv" + own},
+  };
+  for (const Case& c : cases) {
+    const RecorderRun run = RunRecorder(c.args, dir);
+    EXPECT_EQ(run.exitCode, 2) << c.args;
+    EXPECT_EQ(run.err, "voranthe-record: " + c.line) << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_TRUE(Tree(dir) == before) << c.args << ": a file was made or changed";
+  }
+  // The null device takes any number of outputs, and the module may be read from a link to it.
+  const RecorderRun run = RunRecorder("--keys '^C' --text /dev/null --audio /dev/null --module link.s3m", dir);
+  EXPECT_EQ(run.exitCode, 255) << run.err;
+  EXPECT_EQ(run.err, "");
+  fs::remove_all(dir);
+}
+
+TEST(RecorderFailures, AnOutputOnStandardOutputGetsItAlone) {
+  const std::string dir = TempDir("recorder-stdout");
+  struct Case {
+    const char* name;
+    std::string args;
+  } cases[] = {
+      {"the sound", "--audio /dev/stdout"},
+      {"the text screen", "--text /dev/stdout"},
+      {"the text screen through a link of its own", "--text " + dir + "/to-stdout"},
+  };
+  fs::create_symlink("/proc/self/fd/1", dir + "/to-stdout");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shell shell = Sh("cd " + Quote(VORANTHE_BUILD_DIR) + " && " + Quote(RecorderPath()) + " " + c.args + " >" +
+                           Quote(dir + "/out") + " 2>" + Quote(dir + "/err"));
+    EXPECT_EQ(shell.code, 0);
+    const std::string out = Slurp(dir + "/out"), err = Slurp(dir + "/err");
+    // The final screen went to standard error, and standard output holds the output alone.
+    EXPECT_NE(err.find("THANK YOU FOR WATCHING THE VORANTHE"), std::string::npos) << err;
+    if (c.args.find("--audio") != std::string::npos) {
+      ASSERT_GT(out.size(), 44u);
+      EXPECT_EQ(out.substr(0, 4), "RIFF");
+      EXPECT_EQ(out.substr(8, 4), "WAVE");
+    } else {
+      ASSERT_FALSE(out.empty());
+      std::istringstream lines(out);
+      for (std::string line; std::getline(lines, line);) ASSERT_EQ(line.rfind("{\"frame\":", 0), 0u) << line;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+TEST(RecorderFailures, AFailedWriteRemovesOnlyAFileThatTheRunMade) {
+  const std::string dir = TempDir("recorder-own-files");
+  fs::create_symlink("/proc/self/fd/1", dir + "/to-stdout");
+  struct Case {
+    const char* name;
+    std::string output;   // the --text file
+    bool left;            // whether a file is left under its name
+  } cases[] = {
+      {"a new file", dir + "/new.jsonl", false},
+      {"a file that was there", dir + "/old.jsonl", true},
+      {"a link to standard output", dir + "/to-stdout", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    { std::ofstream(dir + "/old.jsonl") << "an earlier run\n"; }
+    // Files of at most one block: the first text line does not fit (the signal that the limit
+    // sends is ignored, so the write fails instead).
+    const std::string script = "trap '' XFSZ; ulimit -f 1; exec " + Quote(RecorderPath()) + " --keys '^C' --text " +
+                               Quote(c.output) + " >" + Quote(dir + "/stdout") + " 2>" + Quote(dir + "/err");
+    const Shell shell = Sh("cd " + Quote(VORANTHE_BUILD_DIR) + " && sh -c " + ShellWord(script));
+    EXPECT_EQ(shell.code, 1);
+    EXPECT_EQ(Slurp(dir + "/err"), "voranthe-record: cannot write " + c.output + ": File too large\n");
+    EXPECT_EQ(fs::exists(fs::symlink_status(c.output)), c.left);
+    EXPECT_TRUE(fs::is_regular_file(dir + "/stdout"));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir + "/to-stdout"));
+  fs::remove_all(dir);
+}
+
+// Whether commands can run here as the user nobody (root, with setpriv) under limits (prlimit).
+bool CanRunAsNobody() {
+  return geteuid() == 0 && Sh("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null").code == 0 &&
+         HaveTool("prlimit");
+}
+
+// Runs a shell script as the user nobody in the build folder; its exit code.
+int AsNobody(const std::string& script) {
+  return Sh("cd " + Quote(VORANTHE_BUILD_DIR) + " && setpriv --reuid=65534 --regid=65534 --clear-groups sh -c " +
+            ShellWord(script))
+      .code;
+}
+
+TEST(RecorderFailures, AnOutputIsCheckedForWhatItsWriteNeeds) {
+  if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run as another user";
+  const std::string dir = TempDir("recorder-permissions");
+  ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  // A folder that nobody cannot write, holding a file of nobody's own and one of root's.
+  const std::string folder = dir + "/folder";
+  fs::create_directories(folder);
+  { std::ofstream(folder + "/own.jsonl") << "old\n"; }
+  { std::ofstream(folder + "/root.jsonl") << "old\n"; }
+  ASSERT_EQ(chown((folder + "/own.jsonl").c_str(), 65534, 65534), 0);
+  struct Case {
+    const char* file;
+    int exitCode;
+    const char* err;
+  } cases[] = {
+      {"own.jsonl", 255, ""},  // the run's own end: Ctrl+Break at the setup screen
+      {"root.jsonl", 2, ": Permission denied\n"},
+      {"new.jsonl", 2, ": Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.file;
+    const int code = AsNobody(Quote(RecorderPath()) + " --keys '^C' --text " + Quote(path) + " >/dev/null 2>" +
+                              Quote(dir + "/err.txt"));
+    EXPECT_EQ(code, c.exitCode) << c.file;
+    const std::string err = Slurp(dir + "/err.txt");
+    EXPECT_EQ(err, *c.err ? "voranthe-record: cannot write " + path + c.err : "") << c.file;
+  }
+  EXPECT_EQ(Slurp(folder + "/own.jsonl").rfind("{\"frame\":", 0), 0u);
+  EXPECT_EQ(Slurp(folder + "/root.jsonl"), "old\n");
+  EXPECT_FALSE(fs::exists(folder + "/new.jsonl"));
+  fs::remove_all(dir);
+}
+
+TEST(RecorderFailures, FramesAreWrittenWhenNoThreadCanBeStarted) {
+  if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run as another user";
+  const std::string dir = TempDir("recorder-threads");
+  ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  for (const char* run : {"plain", "one-process"}) {
+    fs::create_directories(dir + "/" + run);
+    ASSERT_EQ(chown((dir + "/" + run).c_str(), 65534, 65534), 0);
+  }
+  // The leak check at exit would need a thread of its own.
+  const std::string run = "ASAN_OPTIONS=detect_leaks=0 exec ";
+  const std::string recorder = Quote(RecorderPath()) + " --keys '^C' --frames ";
+  EXPECT_EQ(AsNobody(run + recorder + Quote(dir + "/plain/f") + " >/dev/null 2>" + Quote(dir + "/plain.err")), 255);
+  // One process for the user: the recorder itself, and no thread beside it.
+  EXPECT_EQ(AsNobody(run + "prlimit --nproc=1 " + recorder + Quote(dir + "/one-process/f") + " >/dev/null 2>" +
+                     Quote(dir + "/one-process.err")),
+            255);
+  EXPECT_EQ(Slurp(dir + "/plain.err"), "");
+  EXPECT_EQ(Slurp(dir + "/one-process.err"), "");
+  const std::map<std::string, std::string> plain = Tree(dir + "/plain/f");
+  EXPECT_GT(plain.size(), 10u);
+  EXPECT_TRUE(Tree(dir + "/one-process/f") == plain) << "the frames differ";
+  fs::remove_all(dir);
+}
+
+TEST(RecorderFailures, AFullDiskUnderSeveralOutputsNamesEachOneRemoved) {
+  if (!CanMountTmpfs()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  const std::string dir = TempDir("recorder-full-several");
+  const std::string copy = dir + "/disk", mnt = copy + ".mnt";
+  const RecorderRun run =
+      RunOnSmallDisk("--text MNT/text.jsonl --audio MNT/card.wav --frames MNT/frames", 1024, copy);
+  ASSERT_NE(run.exitCode, 99) << "the tmpfs was not mounted";
+  EXPECT_EQ(run.exitCode, 1);
+  // One line for each output that failed, each naming the file that is gone.
+  std::istringstream lines(run.err);
+  std::set<std::string> named;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string prefix = "voranthe-record: cannot write " + mnt + "/";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const size_t colon = line.find(':', prefix.size());
+    ASSERT_NE(colon, std::string::npos) << line;
+    EXPECT_EQ(line.substr(colon), ": No space left on device") << line;
+    const std::string file = line.substr(prefix.size(), colon - prefix.size());
+    named.insert(file.substr(0, file.find('/')));
+    EXPECT_FALSE(fs::exists(copy + "/" + file)) << file << " is named but left";
+  }
+  // The frames fill the disk; the sound, written after them, finds it full too (the text is
+  // named as well when its last lines do not fit, else it is whole).
+  EXPECT_TRUE(named.count("frames") && named.count("card.wav")) << run.err;
+  if (!named.count("text.jsonl")) {
+    EXPECT_TRUE(fs::exists(copy + "/text.jsonl"));
+  }
+  fs::remove_all(dir);
+}
+
+TEST(RecorderFailures, AReusedFramesFolderHoldsOnlyTheFramesItsTableLists) {
+  const std::string dir = TempDir("recorder-reused-frames");
+  const std::string frames = dir + "/frames";
+  fs::create_directories(frames);
+  // An earlier, longer run's frames, and files that are not the recorder's.
+  const std::set<std::string> earlier = {"000001.png", "999999.png", "1234567.png"};
+  const std::set<std::string> others = {"12345.png", "keep.png", "000001.png.txt", "notes.txt", "00000a.png"};
+  for (const std::string& name : earlier) std::ofstream(frames + "/" + name) << "earlier";
+  for (const std::string& name : others) std::ofstream(frames + "/" + name) << "mine";
+  const RecorderRun run = RunRecorder("--keys '^C' --frames " + Quote(frames));
+  EXPECT_EQ(run.exitCode, 255) << run.err;
+  std::set<std::string> listed = {"frames.tsv"};
+  for (const FrameRow& row : FrameTable(frames)) listed.insert(fs::path(PngPath(frames, row.frame)).filename());
+  EXPECT_GT(listed.size(), 10u);
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(frames)) left.insert(entry.path().filename());
+  std::set<std::string> expected = listed;
+  expected.insert(others.begin(), others.end());
+  EXPECT_EQ(left, expected);
+  for (const std::string& name : others) EXPECT_EQ(Slurp(frames + "/" + name), "mine") << name;
+  fs::remove_all(dir);
+}
+
+TEST(RecorderFailures, EmptySignedOrPaddedValuesAreRefusedWithOneLine) {
+  struct Case {
+    const char* args;
+    const char* line;  // after "voranthe-record: "
+  } cases[] = {
+      {"--video=", "--video needs a non-empty value (--video FILE)"},
+      {"--audio ''", "--audio needs a non-empty value (--audio FILE)"},
+      {"--text ''", "--text needs a non-empty value (--text FILE)"},
+      {"--frames ''", "--frames needs a non-empty value (--frames DIR)"},
+      {"--module=", "--module needs a non-empty value (--module FILE)"},
+      {"--scene=", "--scene needs a non-empty value (--scene NAME)"},
+      {"--heap ' 5'", "--heap takes a number of bytes up to 4294967296, in digits alone"},
+      {"--heap +5", "--heap takes a number of bytes up to 4294967296, in digits alone"},
+      {"--heap 18446744073709551617", "--heap takes a number of bytes up to 4294967296, in digits alone"},
+      {"--video a.mkv --video-size ' 640x480'",
+       "--video-size: ' 640x480' is not WIDTHxHEIGHT (for example 1280x960)"},
+      {"--video a.mkv --video-size 640x+480", "--video-size: '640x+480' is not WIDTHxHEIGHT (for example 1280x960)"},
+      {"--video a.mkv --video-size 4294967296x3221225472",
+       "--video-size: 4294967296x3221225472 is outside 320x240 to 4096x3072"},
+  };
+  for (const Case& c : cases) {
+    const RecorderRun run = RunRecorder(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args;
+    EXPECT_EQ(run.err, std::string("voranthe-record: ") + c.line + "\n") << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+  }
+  // The kit error code of --fail likewise.
+  for (const char* fail : {"PlayerLoad=+3", "PlayerLoad= 3", "PlayerLoad=3 ", "PlayerLoad=99999999999999999999"}) {
+    const RecorderRun run = RunRecorder(std::string("--fail '") + fail + "'");
+    EXPECT_EQ(run.exitCode, 2) << fail;
+    EXPECT_EQ(run.err.rfind("voranthe-record: --fail takes KITOP=CODE", 0), 0u) << fail << ": " << run.err;
+    EXPECT_EQ(Lines(run.err), 1u) << fail;
+  }
+}
+
 }  // namespace
+

@@ -10,7 +10,7 @@
 
 #include "driver/scene_names.h"
 #include "tests/testing.h"
-#include "tools/recorder/options.h"
+#include "programs/recorder/options.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST(RecorderOptions, HelpDescribesEveryOptionAndVersionIsTheProjects) {
   EXPECT_EQ(help.err, "");
   for (const char* option : {"--keys STR", "--frames DIR", "--scene NAME", "--text FILE", "--audio FILE", "--timeline",
                              "--stats", "--no-audio-device", "--heap BYTES", "--fail KITOP=CODE", "--module FILE",
-                             "--export-pictures DIR", "--video FILE", "--video-size WxH", "--lossless", "--help",
+                             "--export-pictures DIR", "--video FILE", "--video-size WIDTHxHEIGHT", "--lossless", "--help",
                              "--version"})
     EXPECT_NE(help.out.find(std::string("\n  ") + option + "  "), std::string::npos) << option;
   EXPECT_EQ(RunRecorder("-h").out, help.out);

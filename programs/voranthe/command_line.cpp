@@ -3,6 +3,7 @@
 #include "programs/voranthe/command_line.h"
 
 #include "cli/option_table.h"
+#include "cli/values.h"
 #include "hosts/sdl/window_limits.h"
 #include "version.h"
 
@@ -48,7 +49,7 @@ const Options& Table() {
        "keys typed one every 250 ms from the start, as with voranthe-record: each character one key, ^C "
        "Ctrl+Break, \\xNN the key giving the character NN, \\x00\\xNN the key without a character with scan "
        "code NN; --keys 6 detects the sound card",
-       SetKeys},
+       SetKeys, true},
       {"--module", "FILE", "the music module to play instead of voranthe.s3m",
        [](Parsed& p, const std::string& v, std::string&) {
          p.options.module = v;
@@ -102,34 +103,13 @@ std::string Help() {
   return out + kKeysAndCodes;
 }
 
-int ParseSide(const std::string& text) {
-  if (text.empty() || text.size() > 9) return -1;
-  for (char c : text)
-    if (c < '0' || c > '9') return -1;
-  return std::stoi(text);
-}
-
 }  // namespace
 
 std::string VersionLine(const std::string& program) { return program + " " VORANTHE_VERSION; }
 
 bool ParseWindowSize(const std::string& text, int minWidth, int minHeight, int& width, int& height,
                      std::string& error) {
-  const size_t x = text.find_first_of("xX");
-  const int w = x == std::string::npos ? -1 : ParseSide(text.substr(0, x));
-  const int h = x == std::string::npos ? -1 : ParseSide(text.substr(x + 1));
-  if (w < 0 || h < 0) {
-    error = "'" + text + "' is not WIDTHxHEIGHT (for example 1280x960)";
-    return false;
-  }
-  if (w < minWidth || h < minHeight || w > kMaxWindowSideAsked || h > kMaxWindowSideAsked) {
-    error = "the window must be from " + std::to_string(minWidth) + "x" + std::to_string(minHeight) +
-            " to " + std::to_string(kMaxWindowSideAsked) + "x" + std::to_string(kMaxWindowSideAsked) + " pixels";
-    return false;
-  }
-  width = w;
-  height = h;
-  return true;
+  return ParseSize(text, {minWidth, minHeight, kMaxWindowSideAsked, kMaxWindowSideAsked}, width, height, error);
 }
 
 CommandLine ParseWindowCommandLine(int argc, const char* const* argv) {

@@ -35,6 +35,7 @@ CommandLine ParseWindowCommandLine(int argc, const char* const* argv);
 // "voranthe 1.0.0": the program's name and the project's version.
 std::string VersionLine(const std::string& program);
 
-// Reads WIDTHxHEIGHT (each from min to kMaxWindowSideAsked); false and error otherwise.
+// Reads WIDTHxHEIGHT in the grammar of every size option (each side from min to kMaxWindowSideAsked);
+// false and a one-line error otherwise.
 bool ParseWindowSize(const std::string& text, int minWidth, int minHeight, int& width, int& height,
                      std::string& error);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/program.h"
+#include "driver/scene_names.h"
 #include "hosts/common/frame_hash.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/web/web_host.h"
@@ -68,7 +69,7 @@ int RunLive() {
       std::fprintf(stderr, "voranthe: %s\n", e.what());
       code = 1;
     }
-    pc.CaptureFrame("Exit");
+    pc.CaptureFrame(kExitCaptureName);
     screen = FinalScreenText(pc, false);
   }
   std::fputs(screen.c_str(), stdout);

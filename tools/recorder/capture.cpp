@@ -2,12 +2,14 @@
 // of the text screen.
 #include "tools/recorder/capture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "hosts/common/indexed_png.h"
 #include "machine/cp437.h"
@@ -30,18 +32,38 @@ constexpr size_t kQueuedPerEncoder = 4;
 
 void RemoveOwnFile(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) std::filesystem::remove(path, ec);
+}
+
+bool IsFrameName(const std::string& name) {
+  constexpr size_t kDigits = 6;
+  if (name.size() < kDigits + 4 || name.compare(name.size() - 4, 4, ".png") != 0) return false;
+  for (size_t i = 0; i + 4 < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
 }
 
 bool OutputFile::Open(const std::string& path, std::string& error) {
   path_ = path;
   error_ = 0;
-  file_ = std::fopen(path.c_str(), "wb");
+  // Made new where nothing is there yet; else what is there is written over (and kept if the
+  // run fails: it was not the run's to remove).
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  created_ = fd >= 0;
+  if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0) file_ = fdopen(fd, "wb");
   if (!file_) {
     error = CannotWrite(path, errno);
+    if (fd >= 0) close(fd);
+    Remove();
     return false;
   }
   return true;
+}
+
+void OutputFile::Remove() {
+  if (created_) RemoveOwnFile(path_);
+  created_ = false;
 }
 
 void OutputFile::Write(const void* data, size_t bytes) {
@@ -55,7 +77,7 @@ bool OutputFile::Close(std::string& error) {
   if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
   file_ = nullptr;
   if (!error_) return true;
-  RemoveOwnFile(path_);
+  Remove();
   error = CannotWrite(path_, error_);
   return false;
 }
@@ -64,7 +86,7 @@ void OutputFile::Discard() {
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;
-  RemoveOwnFile(path_);
+  Remove();
 }
 
 std::string CannotWrite(const std::string& path, int error) {
@@ -134,11 +156,53 @@ bool FrameWriter::Open(std::string& error) {
     return false;
   }
   tableBytes_ = std::ftell(table_);
-  // The emulation keeps one core; the encoders take the others.
-  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  for (unsigned i = 0; i + 1 < cores && i < 16; ++i) encoders_.emplace_back([this] { Encode(); });
-  lister_ = std::thread([this] { List(); });
+  if (!RemoveEarlierFrames(error)) {
+    Discard();
+    return false;
+  }
+  StartThreads();
   return true;
+}
+
+bool FrameWriter::RemoveEarlierFrames(std::string& error) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::filesystem::file_type type = it->symlink_status(ec).type();
+    if (!IsFrameName(name) ||
+        (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink))
+      continue;
+    std::filesystem::remove(it->path(), ec);
+    if (ec) break;
+  }
+  if (!ec) return true;
+  error = CannotWrite(dir_, ec.value());
+  return false;
+}
+
+void FrameWriter::StartThreads() {
+  // The emulation keeps one core; the encoders take the others, as many as can be started.
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  try {
+    for (unsigned i = 0; i + 1 < cores && i < 16; ++i) encoders_.emplace_back([this] { Encode(); });
+    lister_ = std::thread([this] { List(); });
+    return;
+  } catch (const std::system_error&) {
+    // No more threads to be had.
+  }
+  if (!encoders_.empty() && !lister_.joinable()) {
+    try {
+      lister_ = std::thread([this] { List(); });
+      return;
+    } catch (const std::system_error&) {
+      // Not even the table's thread.
+    }
+  }
+  // Without an encoder or without the table's thread, each frame is written on the calling
+  // thread.
+  Stop();
+  stopping_ = false;
+  onCaller_ = true;
 }
 
 void FrameWriter::Add(const DisplayFrame& frame) {
@@ -155,6 +219,14 @@ void FrameWriter::Add(const DisplayFrame& frame) {
   std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(frame.number));
   job->path = dir_ + name;
   std::unique_lock lock(mutex_);
+  if (onCaller_) {
+    if (failed_) return;
+    job->error = WritePng(*job);
+    job->done = true;
+    queued_.push_back(std::move(job));
+    ListWritten();
+    return;
+  }
   space_.wait(lock, [&] { return failed_ || queued_.size() < kQueuedPerEncoder * encoders_.size(); });
   if (failed_) return;
   toEncode_.push_back(job.get());
@@ -202,7 +274,12 @@ void FrameWriter::List() {
   std::unique_lock lock(mutex_);
   for (;;) {
     written_.wait(lock, [&] { return (stopping_ && queued_.empty()) || (!queued_.empty() && queued_.front()->done); });
-    if (queued_.empty()) return;
+    if (queued_.empty() || !ListWritten()) return;
+  }
+}
+
+bool FrameWriter::ListWritten() {
+  while (!queued_.empty() && queued_.front()->done) {
     std::unique_ptr<Job> job = std::move(queued_.front());
     queued_.pop_front();
     space_.notify_one();
@@ -231,8 +308,9 @@ void FrameWriter::List() {
     RemoveUnlisted();
     work_.notify_all();
     space_.notify_all();
-    return;
+    return false;
   }
+  return true;
 }
 
 void FrameWriter::RemoveUnlisted() {

@@ -19,8 +19,12 @@ std::string TextFrameJson(const DisplayFrame& frame);
 // "cannot write PATH: CAUSE", the cause from an errno value.
 std::string CannotWrite(const std::string& path, int error);
 
-// Removes a file that the recorder made: never a device or pipe that was named as the output.
+// Removes a file that the recorder made: only a regular file, never a link (nor what it points
+// to), a device or a pipe that was named as the output.
 void RemoveOwnFile(const std::string& path);
+
+// Whether a file name is of the recorder's frames: six or more digits, then ".png".
+bool IsFrameName(const std::string& name);
 
 // An output file written through stdio that keeps the cause of its first failed write.
 class OutputFile {
@@ -30,28 +34,36 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates (or empties) the file; false and "cannot write …" when it cannot.
+  // Creates the file, or empties one that is there; false and "cannot write …" when it cannot.
   bool Open(const std::string& path, std::string& error);
   bool IsOpen() const { return file_ != nullptr; }
   void Write(const void* data, size_t bytes);
   void Write(const std::string& text) { Write(text.data(), text.size()); }
   // True once a write has failed.
   bool Failed() const { return error_ != 0; }
-  // Closes the file. False and "cannot write …" when any write failed: the file is removed then.
+  // Closes the file. False and "cannot write …" when any write failed: the file is removed
+  // then, if Open made it.
   bool Close(std::string& error);
-  // Closes and removes the file (nothing left of a run that did not happen).
+  // Closes the file and removes it if Open made it (nothing left of a run that did not happen).
   void Discard();
   const std::string& path() const { return path_; }
 
  private:
+  // Removes the file if Open made it.
+  void Remove();
+
   FILE* file_ = nullptr;
   std::string path_;
-  int error_ = 0;  // the errno of the first failure
+  int error_ = 0;         // the errno of the first failure
+  bool created_ = false;  // Open made the file (nothing was there)
 };
 
 // --frames DIR: every frame given as DIR/NNNNNN.png and a line of DIR/frames.tsv
-// (frame ms scene mode width height). The PNGs are encoded and written on worker threads; the
-// table's lines follow in the frames' order, a line only once its PNG is complete.
+// (frame ms scene mode width height). The PNGs are encoded and written on worker threads (on the
+// thread that adds them where no worker can be started); the table's lines follow in the frames'
+// order, a line only once its PNG is complete. PNGs that an earlier run left in DIR (every file
+// named as IsFrameName says) are removed first, so that the folder holds the frames its table
+// lists.
 class FrameWriter {
  public:
   explicit FrameWriter(std::string dir);
@@ -60,8 +72,8 @@ class FrameWriter {
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
 
-  // Makes the folder and starts frames.tsv with its heading; false and a one-line error
-  // ("cannot write …") when it cannot.
+  // Makes the folder, starts frames.tsv with its heading and removes earlier frames; false and a
+  // one-line error ("cannot write …") when it cannot.
   bool Open(std::string& error);
   // Queues a copy of a frame (waits while many are queued). Ignored once a write has failed.
   void Add(const DisplayFrame& frame);
@@ -80,6 +92,12 @@ class FrameWriter {
   void Encode();
   // The table's thread: writes the lines of written PNGs in order.
   void List();
+  // Lists the written jobs at the front of the queue, with mutex_ held; false after a failure.
+  bool ListWritten();
+  // Removes the PNGs of an earlier run; false and "cannot write DIR: cause" when one stays.
+  bool RemoveEarlierFrames(std::string& error);
+  // Starts the encoders and the table's thread, as many as can be had.
+  void StartThreads();
   // Writes a job's PNG; 0 or the errno of the failure (the file is removed then).
   static int WritePng(Job& job);
   // Removes the files of written jobs that will not be listed (after a failure).
@@ -97,6 +115,7 @@ class FrameWriter {
   std::deque<Job*> toEncode_;                // the queued jobs not yet taken by an encoder
   bool stopping_ = false;
   bool failed_ = false;
+  bool onCaller_ = false;  // no threads: Add writes each frame itself
   std::string error_;
   std::vector<std::thread> encoders_;
   std::thread lister_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/values.h"
 #include "tools/recorder/video.h"
 
 namespace {
@@ -74,19 +75,16 @@ bool ChooseVideoFormat(const VideoSettings& settings, VideoFormat& format, std::
 
 bool ParseVideoSize(const std::string& text, int& width, int& height, std::string& error) {
   int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) {
-    error = "--video-size takes WxH, e.g. 1440x1080";
+  if (!ParseSize(text, {kMinVideoWidth, kMinVideoHeight, kMaxVideoWidth, kMaxVideoHeight}, w, h, error)) {
+    error = "--video-size: " + error;
     return false;
   }
   if (int64_t(w) * 3 != int64_t(h) * 4) {
     error = "--video-size " + text + " is not 4:3 (e.g. 640x480, 960x720, 1440x1080)";
     return false;
   }
-  if (w < kMinVideoWidth || h < kMinVideoHeight || w > kMaxVideoWidth || h > kMaxVideoHeight || w % 2 || h % 2) {
-    error = "--video-size must be even sides from " + std::to_string(kMinVideoWidth) + "x" +
-            std::to_string(kMinVideoHeight) + " to " + std::to_string(kMaxVideoWidth) + "x" +
-            std::to_string(kMaxVideoHeight);
+  if (w % 2 || h % 2) {
+    error = "--video-size " + text + " has an odd side (e.g. 640x480, 960x720, 1440x1080)";
     return false;
   }
   width = w;

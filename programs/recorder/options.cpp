@@ -1,9 +1,8 @@
 // Reading the recorder's command line from one table of options, which also gives --help.
-#include "tools/recorder/options.h"
-
-#include <cstdlib>
+#include "programs/recorder/options.h"
 
 #include "cli/option_table.h"
+#include "cli/values.h"
 #include "driver/scene_names.h"
 #include "hosts/headless/headless_host.h"
 #include "runtime/soundkit.h"
@@ -59,10 +58,9 @@ bool SetScene(RecorderOptions& o, const std::string& v, std::string& error) {
 }
 
 bool SetHeap(RecorderOptions& o, const std::string& v, std::string& error) {
-  char* end = nullptr;
-  const unsigned long long bytes = std::strtoull(v.c_str(), &end, 10);
-  if (v.empty() || v[0] == '-' || *end || bytes > (1ull << 32)) {
-    error = "--heap takes a number of bytes";
+  uint64_t bytes = 0;
+  if (!ParseUnsigned(v, 1ull << 32, bytes)) {
+    error = "--heap takes a number of bytes up to 4294967296, in digits alone";
     return false;
   }
   o.heapBytes = size_t(bytes);
@@ -78,10 +76,8 @@ bool SetFault(RecorderOptions& o, const std::string& v, std::string& error) {
     error = (op.empty() ? what : "--fail: no kit operation " + op + "; " + what);
     return false;
   }
-  char* end = nullptr;
-  const char* code = eq == std::string::npos ? "" : v.c_str() + eq + 1;
-  const unsigned long value = std::strtoul(code, &end, 10);
-  if (!*code || *code == '-' || *end || value > kHighestKitError) {
+  uint64_t value = 0;
+  if (eq == std::string::npos || !ParseUnsigned(std::string_view(v).substr(eq + 1), kHighestKitError, value)) {
     error = what;
     return false;
   }
@@ -101,8 +97,10 @@ const Options& Table() {
        "key presses typed one every 250 ms from the start (default 6): ^C is Ctrl+Break, \\xNN a key giving that "
        "character, \\x00\\xNN a key without a character with scan code NN; when the program waits for a key and "
        "none is left, the recorder stops with exit code 2",
-       SetKeys},
-      {"--frames", "DIR", "every displayed frame as an indexed PNG DIR/NNNNNN.png, and DIR/frames.tsv",
+       SetKeys, true},
+      {"--frames", "DIR",
+       "every displayed frame as an indexed PNG DIR/NNNNNN.png, and DIR/frames.tsv; PNGs named so (six or more "
+       "digits) that an earlier run left in DIR are removed first, so the folder holds the frames its table lists",
        Text(&RecorderOptions::framesDir)},
       {"--scene", "NAME", "with --frames and --text: only frames displayed while scene NAME runs", SetScene},
       {"--text", "FILE", "JSON Lines of the text screen, one per changed text-mode frame",
@@ -129,7 +127,8 @@ const Options& Table() {
          o.video.path = v;
          return true;
        }},
-      {"--video-size", "WxH", "with --video: the picture's size, 4:3 (default 1440x1080)", SetVideoSize},
+      {"--video-size", "WIDTHxHEIGHT", "with --video: the picture's size, 4:3 with even sides (default 1440x1080)",
+       SetVideoSize},
       {"--lossless", nullptr, "with --video: FFV1 and FLAC in an .mkv, for archiving",
        [](RecorderOptions& o, const std::string&, std::string&) {
          o.video.lossless = true;
@@ -156,9 +155,13 @@ std::string RecorderHelp() {
   std::string out =
       "usage: voranthe-record [OPTION]...\n"
       "Runs the demo on a headless PC with a virtual clock and records what it shows and plays.\n"
-      "Each option takes its value as --opt VALUE or --opt=VALUE.\n\n";
+      "Each option takes its value as --opt VALUE or --opt=VALUE; an empty value is refused but for --keys.\n\n";
   out += Table().List(kHelpLayout);
-  out += "\nExit codes: the program's own (0 at its end); 1 when a capture cannot be written; 2 for a bad\n"
-         "command line or a key script that ran out; 130 or 143 when interrupted by SIGINT or SIGTERM.\n";
+  out += "\nEvery output must be a file of its own, and none the music module. When one is standard\n"
+         "output, the final text screen goes to standard error instead. A file that the run made and\n"
+         "could not finish is removed; a file that was there before, a device or a link is not.\n"
+         "\nExit codes: the program's own (0 at its end); 1 when a capture cannot be written or a\n"
+         "thread cannot be started; 2 for a bad command line (outputs included) or a key script that\n"
+         "ran out; 129, 130 or 143 when interrupted by SIGHUP, SIGINT or SIGTERM.\n";
   return out;
 }

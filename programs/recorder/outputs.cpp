@@ -1,0 +1,191 @@
+// Checking, making and finishing the recorder's outputs.
+#include "programs/recorder/outputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "hosts/headless/headless_host.h"
+#include "tools/recorder/wav.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether an output file can be made at path as the write needs it: a file that exists must be
+// writable (its folder need not be), a new one needs a folder that exists and can be written.
+// Empty, or "cannot write PATH: cause".
+std::string CheckOutputFile(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::is_directory(status)) return CannotWrite(path, EISDIR);
+  if (fs::exists(status)) return access(path.c_str(), W_OK) == 0 ? std::string() : CannotWrite(path, errno);
+  const fs::path parent = fs::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  if (!fs::is_directory(folder, ec)) return CannotWrite(path, fs::exists(folder, ec) ? ENOTDIR : ENOENT);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, errno);
+  return {};
+}
+
+// The folders that making dir would create, innermost first (empty when it exists); false and
+// "cannot write DIR: cause" when it cannot be made.
+bool FoldersToMake(const std::string& dir, std::vector<fs::path>& made, std::string& error) {
+  std::error_code ec;
+  fs::path at = fs::absolute(dir, ec);
+  while (!at.empty() && !fs::exists(at, ec)) {
+    made.push_back(at);
+    if (at == at.parent_path()) break;
+    at = at.parent_path();
+  }
+  if (!fs::is_directory(at, ec)) {
+    error = CannotWrite(dir, fs::exists(at, ec) ? ENOTDIR : ENOENT);
+    return false;
+  }
+  if (access(at.c_str(), W_OK | X_OK) != 0) {
+    error = CannotWrite(dir, errno);
+    return false;
+  }
+  return true;
+}
+
+// Which file a path names: the file itself where it exists (links followed), else the path with
+// "." and ".." and the links of the folders that exist resolved.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  fs::path resolved;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity id;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+  }
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  id.resolved = fs::weakly_canonical(absolute, ec);
+  if (ec) id.resolved = absolute;
+  return id;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+  return !a.exists && !b.exists && a.resolved == b.resolved;
+}
+
+// The file that takes every write: several outputs may go there.
+bool IsNullDevice(const FileIdentity& id) {
+  static const FileIdentity kNull = IdentityOf("/dev/null");
+  return kNull.exists && SameFile(id, kNull);
+}
+
+// An output as the command line names it.
+struct NamedOutput {
+  const char* option;
+  std::string path;
+};
+
+// Every file and folder that the options write, by the option that names it.
+std::vector<NamedOutput> OutputsOf(const RecorderOptions& o) {
+  std::vector<NamedOutput> named;
+  if (!o.video.path.empty()) named.push_back({"--video", o.video.path});
+  if (!o.textFile.empty()) named.push_back({"--text", o.textFile});
+  if (!o.audioFile.empty()) named.push_back({"--audio", o.audioFile});
+  if (!o.framesDir.empty()) {
+    named.push_back({"--frames", o.framesDir});
+    named.push_back({"--frames", o.framesDir + "/frames.tsv"});
+  }
+  return named;
+}
+
+}  // namespace
+
+std::string CheckOutputs(const RecorderOptions& o, const std::string& modulePath) {
+  // Which file each output is, before whether it can be written: two names of one file may
+  // both be writable.
+  const std::vector<NamedOutput> named = OutputsOf(o);
+  std::vector<FileIdentity> ids;
+  for (const NamedOutput& output : named) ids.push_back(IdentityOf(output.path));
+  const FileIdentity module = IdentityOf(modulePath);
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (module.exists && SameFile(ids[i], module) && !IsNullDevice(module))
+      return std::string(named[i].option) + " " + named[i].path +
+             ": that is the music module; an output cannot overwrite it";
+    for (size_t j = 0; j < i; ++j)
+      if (std::string_view(named[i].option) != named[j].option && SameFile(ids[i], ids[j]) && !IsNullDevice(ids[i]))
+        return std::string(named[i].option) + " " + named[i].path + ": the same file as " + named[j].option + " " +
+               named[j].path + "; each output needs a file of its own";
+  }
+  // Every path, so that a bad one leaves nothing behind.
+  std::string error;
+  for (const std::string* path : {&o.video.path, &o.textFile, &o.audioFile}) {
+    if (path->empty()) continue;
+    error = CheckOutputFile(*path);
+    if (!error.empty()) return error;
+  }
+  std::vector<fs::path> folders;
+  if (!o.framesDir.empty() && !FoldersToMake(o.framesDir, folders, error)) return error;
+  return {};
+}
+
+bool AnOutputIsStandardOutput(const RecorderOptions& o) {
+  struct stat out {};
+  if (fstat(1, &out) != 0) return false;
+  FileIdentity standardOutput;
+  standardOutput.exists = true;
+  standardOutput.device = out.st_dev;
+  standardOutput.inode = out.st_ino;
+  if (IsNullDevice(standardOutput)) return false;
+  for (const std::string* path : {&o.video.path, &o.textFile, &o.audioFile})
+    if (!path->empty() && SameFile(IdentityOf(*path), standardOutput)) return true;
+  return false;
+}
+
+bool Outputs::Open(const RecorderOptions& o, std::string& error) {
+  if (!o.framesDir.empty() && !FoldersToMake(o.framesDir, framesFolders, error)) return false;
+  if (!o.video.path.empty()) {
+    video = VideoFile::Open(o.video, error);
+    if (!video) return false;
+    video->ShowProgress(isatty(2) != 0);
+  }
+  bool made = true;
+  if (!o.framesDir.empty()) {
+    frames = std::make_unique<FrameWriter>(o.framesDir);
+    made = frames->Open(error);
+  }
+  if (made && !o.textFile.empty()) made = text.Open(o.textFile, error);
+  if (made && !o.audioFile.empty()) made = audio.Open(o.audioFile, error);
+  if (!made) Discard();
+  return made;
+}
+
+void Outputs::Discard() {
+  video.reset();  // an unfinished video removes itself
+  if (frames) frames->Discard();
+  frames.reset();
+  std::error_code ec;
+  for (const fs::path& folder : framesFolders) fs::remove(folder, ec);  // each only when empty
+  text.Discard();
+  audio.Discard();
+}
+
+std::vector<std::string> Outputs::Finish(HeadlessHost& host) {
+  std::vector<std::string> failures;
+  std::string error;
+  if (frames && !frames->Finish(error)) failures.push_back(error);
+  if (!text.Close(error)) failures.push_back(error);
+  if (video && !video->Finish(host, error)) failures.push_back(error);
+  if (audio.IsOpen()) {
+    AudioFormat format = host.Format();
+    std::vector<uint8_t> none;
+    if (!host.AudioOpened()) format = AudioFormat{44100, 2, 16};
+    WriteWav(audio, format, host.AudioOpened() ? host.AudioBytes() : none);
+    if (!audio.Close(error)) failures.push_back(error);
+  }
+  return failures;
+}

@@ -1,0 +1,54 @@
+// The recorder's messages and its report of a run.
+#include "programs/recorder/report.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// The name of a signal that stops the run.
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+  }
+  return "a signal";
+}
+
+}  // namespace
+
+void Report(const std::string& line) { std::fprintf(stderr, "voranthe-record: %s\n", line.c_str()); }
+
+std::string InterruptedLine(const RunResult& run, int64_t nowNs, const std::string& videoPath) {
+  char line[200];
+  std::snprintf(line, sizeof line, "interrupted by %s: the captures end with frame %llu (%.3f s)",
+                SignalName(run.signal), static_cast<unsigned long long>(run.frames), double(nowNs) / 1e9);
+  return videoPath.empty() ? std::string(line) : std::string(line) + ", " + videoPath + " finished there";
+}
+
+std::string TimelineLines(const RunResult& run, int64_t nowNs) {
+  std::string out;
+  char line[200];
+  for (const TimelineEntry& entry : run.timeline) {
+    std::snprintf(line, sizeof line, "%lld %lld ", static_cast<long long>(entry.startNs / 1000000),
+                  static_cast<long long>((entry.endNs < 0 ? nowNs : entry.endNs) / 1000000));
+    out += line + entry.name + "\n";
+  }
+  return out;
+}
+
+std::string StatsLines(const RunResult& run, int64_t nowNs, double wallSeconds) {
+  const double demoSeconds = double(nowNs) / 1e9;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "demo time: %.3f s\nwall time: %.3f s\nspeed: %.1fx\nframes: %llu\npeak heap: %zu bytes\n"
+                "peak memory: %.1f MB\n",
+                demoSeconds, wallSeconds, wallSeconds > 0 ? demoSeconds / wallSeconds : 0.0,
+                static_cast<unsigned long long>(run.frames), run.peakHeap, double(usage.ru_maxrss) / 1024);
+  return text;
+}

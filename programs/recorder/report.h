@@ -1,0 +1,19 @@
+// What the recorder says on standard error: its one-line messages, and the report of a run.
+#pragma once
+
+#include <string>
+
+#include "programs/recorder/run.h"
+
+// "voranthe-record: LINE" on standard error.
+void Report(const std::string& line);
+
+// The line of a run that a signal stopped: which signal, the last frame and its time, and the
+// video that was finished there (empty: none).
+std::string InterruptedLine(const RunResult& run, int64_t nowNs, const std::string& videoPath);
+
+// --timeline: one line per scene, "start_ms end_ms name" (a scene still running ends at nowNs).
+std::string TimelineLines(const RunResult& run, int64_t nowNs);
+
+// --stats: demo time, wall time, speed, frames, peak heap and peak memory, a line each.
+std::string StatsLines(const RunResult& run, int64_t nowNs, double wallSeconds);
