@@ -16,8 +16,8 @@ class PortTable;
 
 // A place in video memory: a plane and the offset within it.
 struct PlaneAddress {
-  int plane;
-  uint16_t offset;
+  int plane;        // 0..3
+  uint16_t offset;  // within the plane's 64 KiB
 };
 
 // Where address at of the A000h window lands when chained (chain-4, as in mode 13h): the low two

@@ -2,6 +2,7 @@
 #include "runtime/bios.h"
 
 #include <array>
+#include <iterator>
 
 #include "machine/fonts.h"
 #include "machine/palette.h"
@@ -19,7 +20,8 @@ Palette MakeMode13Palette() {
       {42, 21, 0}, {42, 42, 42}, {21, 21, 21}, {21, 21, 63},  {21, 63, 21}, {21, 63, 63},
       {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   static const uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-  static const uint8_t kLevels[9][5] = {
+  // Each band's five levels, from its darkest to its brightest.
+  static constexpr uint8_t kLevels[][5] = {
       {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
       {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
       {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
@@ -27,7 +29,9 @@ Palette MakeMode13Palette() {
     for (int c = 0; c < 3; ++c) p[i * 3 + c] = kStandard[i][c];
   for (int i = 0; i < 16; ++i)
     for (int c = 0; c < 3; ++c) p[(16 + i) * 3 + c] = kGreys[i];
-  for (int band = 0; band < 9; ++band) {
+  // The bands fill the entries after the greys up to the eight blacks at the end.
+  static_assert(32 + std::size(kLevels) * 24 + 8 == 256);
+  for (int band = 0; band < int(std::size(kLevels)); ++band) {
     const uint8_t* l = kLevels[band];
     for (int k = 0; k < 24; ++k) {
       const int t = k % 4;

@@ -46,18 +46,18 @@ struct DeviceChoice {
 };
 
 // Keys 1 to 5 of the device menu; key 6 is autodetection.
-constexpr DeviceChoice kDeviceChoices[5] = {
+constexpr DeviceChoice kDeviceChoices[] = {
     {kGravisUltrasound, kModeStereo, kModeMono, kDefaultMixRate},
     {kSoundBlaster, kModeMono, kModeStereo, kSoundBlasterMixRate},
     {kSoundBlaster, kModeMono, kModeStereo, kSoundBlasterMixRate},
     {kProAudioSpectrum, kModeMono, kModeStereo, kProAudioSpectrumMixRate},
     {kNoSound, 0, 0, 0},
 };
-constexpr int kAutodetectionChoice = 5;
+constexpr int kAutodetectionChoice = int(std::size(kDeviceChoices));
 // The values that the port, interrupt and DMA menus' choices set.
-constexpr uint16_t kPorts[5] = {0x200, 0x210, 0x220, 0x230, 0x240};
-constexpr uint8_t kIrqs[5] = {1, 3, 5, 7, 11};
-constexpr uint8_t kDmas[3] = {0, 1, 3};
+constexpr uint16_t kPorts[] = {0x200, 0x210, 0x220, 0x230, 0x240};
+constexpr uint8_t kIrqs[] = {1, 3, 5, 7, 11};
+constexpr uint8_t kDmas[] = {0, 1, 3};
 
 // What a menu draws on before it writes itself: the screen as it is, a freshly drawn frame
 // (the whole screen cleared), or its own window cleared.
@@ -83,6 +83,11 @@ constexpr const char* kDeviceTexts[] = {
 constexpr const char* kPortTexts[] = {"1. 200 ", "2. 210", "3. 220", "4. 230", "5. 240"};
 constexpr const char* kIrqTexts[] = {"1. 1 ", "2. 3", "3. 5", "4. 7", "5. 11"};
 constexpr const char* kDmaTexts[] = {"1. 0 ", "2. 1", "3. 3"};
+// Each menu shows one text per value it sets; the device menu adds autodetection.
+static_assert(std::size(kDeviceTexts) == std::size(kDeviceChoices) + 1);
+static_assert(std::size(kPortTexts) == std::size(kPorts));
+static_assert(std::size(kIrqTexts) == std::size(kIrqs));
+static_assert(std::size(kDmaTexts) == std::size(kDmas));
 
 // The four menus, in the order the dialogue runs them.
 constexpr Menu kDeviceMenu = {MenuGround::Screen, 30, 8, 60, 17,

@@ -5,11 +5,7 @@
 
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "tests/sound_fixtures.h"
 #include "tests/testing.h"
-
-using soundtest::FirstDifference;
-using soundtest::TextScreen;
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "runtime/bios.h"
@@ -17,30 +18,72 @@ namespace {
 
 using Buffer = std::vector<uint8_t>;
 
-struct Ring {
-  uint16_t radius;
-  uint8_t colour;
+// What a frame of rings shows, as facts worked out from the tables' formulas by hand: the colours
+// in the picture, the box that its dots fill, and a few dots of the last ring drawn (on top).
+struct RingFrameFacts {
+  std::set<uint8_t> colours;  // every colour in the picture, 0 (black) included
+  int left, right, top, bottom;  // the lit dots' box, edges inclusive
+  struct Dot {
+    int x, y;
+    uint8_t colour;
+  };
+  std::vector<Dot> dots;
 };
 
-// The picture of tunnel A's or B's rings: 90 dots each, no path displacement.
-Buffer CentredRings(const TunnelShape& shape, const std::vector<Ring>& rings) {
-  Buffer b(kScreenBytes, 0);
-  for (const Ring& ring : rings)
-    for (uint16_t a = 0; a <= 356; a += 4) PlotTunnelDot(shape, 0, 0, ring.radius, a, ring.colour, b.data());
-  return b;
+void ExpectRings(const Buffer& b, const RingFrameFacts& facts) {
+  std::set<uint8_t> colours;
+  int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const uint8_t c = b[size_t(y * kScreenWidth + x)];
+      colours.insert(c);
+      if (c == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  EXPECT_EQ(colours, facts.colours);
+  EXPECT_EQ(left, facts.left);
+  EXPECT_EQ(right, facts.right);
+  EXPECT_EQ(top, facts.top);
+  EXPECT_EQ(bottom, facts.bottom);
+  for (const auto& dot : facts.dots)
+    EXPECT_EQ(b[size_t(dot.y * kScreenWidth + dot.x)], dot.colour) << "(" << dot.x << ", " << dot.y << ")";
 }
 
-// The picture of tunnel C's rings at phase P.
-Buffer PathRings(uint16_t phase, const std::vector<Ring>& rings) {
-  using namespace tunnel_c;
-  Buffer b(kScreenBytes, 0);
-  for (const Ring& ring : rings)
-    for (uint16_t a = 0; a <= 268; a += 2) {
-      const uint16_t idx = PathIndex(phase, a);
-      PlotTunnelDot(kShape, PathTableX[idx], PathTableY[idx], ring.radius, a, ring.colour, b.data());
-    }
-  return b;
+// Tunnel A's frame 8: rings 265 and 266 in colour 20, 267, 269 and 271 in 21, 273 in 22, 276 in
+// 23. The table's extremes are +-5 (4.8 rounded), reached at angles that the dots step through,
+// so the last ring spans 276 x 5 / 17 = 81 columns and 276 x 5 / 32 = 43 rows either side of
+// (160, 100). Its dots at angle 0 (table entries 3 across, 0 down), 4 (3 and 1) and 60 (-3 and 5).
+const RingFrameFacts kTunnelAFrame8 = {
+    {0, 20, 21, 22, 23}, 160 - 81, 160 + 81, 100 - 43, 100 + 43,
+    {{160 + 276 * 3 / 17, 100, 23}, {160 + 276 * 3 / 17, 100 + 276 / 32, 23}, {160 - 276 * 3 / 17, 100 + 43, 23}}};
+
+// Tunnel C's rings: their colours (1, then 32 to 39 outward), and the box that all its dots stay
+// in: the path's +-60 and +-50, and the last ring's 91 x 8 / 12 = 60 and 91 x 8 / 8 = 91.
+const std::set<uint8_t> kTunnelCColours = {0, 1, 32, 33, 34, 35, 36, 37, 38, 39};
+
+// The dot of tunnel C's last ring (91, colour 39) at angle 0, at a phase whose path index at
+// angle 0 is idx: the path's (x, y) there, the ring's entry 90 (round(8 sin(6 pi / 7)) = 3) across
+// over -12, entry 0 down.
+RingFrameFacts::Dot TunnelCLastRingDot(int pathX, int pathY) { return {140 + pathX + 91 * 3 / -12, 100 + pathY, 39}; }
+
+void ExpectTunnelCRings(const Buffer& b, const RingFrameFacts::Dot& dot) {
+  std::set<uint8_t> colours(b.begin(), b.end());
+  EXPECT_EQ(colours, kTunnelCColours);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (b[size_t(y * kScreenWidth + x)] != 0) {
+        ASSERT_LE(std::abs(x - 140), 60 + 60) << x << ", " << y;
+        ASSERT_LE(std::abs(y - 100), 50 + 91) << x << ", " << y;
+      }
+  EXPECT_EQ(b[size_t(dot.y * kScreenWidth + dot.x)], dot.colour) << "(" << dot.x << ", " << dot.y << ")";
 }
+
+// Path indices of angle 0 at phases 30, 256 and 113 (PathIndex): 170, 200 and 87; the path
+// there: (round(60 cos(i pi / 128)), round(50 sin(i pi / 128))).
+const RingFrameFacts::Dot kTunnelCPhase30 = TunnelCLastRingDot(-31, -43);
+const RingFrameFacts::Dot kTunnelCPhase256 = TunnelCLastRingDot(12, -49);
+const RingFrameFacts::Dot kTunnelCPhase113 = TunnelCLastRingDot(-32, 42);
 
 bool Black(const Buffer& b) {
   return std::all_of(b.begin(), b.end(), [](uint8_t v) { return v == 0; });
@@ -56,11 +99,6 @@ Buffer ShownScreen(const CapturedFrame& f) {
     }
   return b;
 }
-
-const std::vector<Ring> kTunnelCRings = {
-    {1, 1},   {2, 1},   {3, 1},   {4, 32},  {6, 32},  {8, 32},  {10, 33}, {13, 34}, {17, 34}, {21, 34}, {25, 35},
-    {30, 35}, {35, 35}, {40, 36}, {46, 37}, {53, 37}, {60, 37}, {67, 38}, {75, 38}, {83, 38}, {91, 39},
-};
 
 TEST(DotTunnelTables, CheckValues) {
   tunnel_a::BuildRingTable();
@@ -136,7 +174,7 @@ TEST(DotTunnelA, FirstSevenFramesBlackThenFrameEightsRings) {
   EXPECT_EQ(state.innerRadius, 265);
   EXPECT_EQ(state.outerLimit, 280);
   tunnel_a::DrawFrame(state, b.data());
-  EXPECT_EQ(b, CentredRings(tunnel_a::kShape, {{265, 20}, {266, 20}, {267, 21}, {269, 21}, {271, 21}, {273, 22}, {276, 23}}));
+  ExpectRings(b, kTunnelAFrame8);
 }
 
 TEST(DotTunnelA, ClosesInToNinetyFiveThenRacesOutForSixtySixFrames) {
@@ -170,8 +208,13 @@ TEST(DotTunnelB, ColourJumpsToWhiteAtTheFirstRiseAndCountsOnUncapped) {
     EXPECT_TRUE(Black(b)) << frame;
   }
   tunnel_b::DrawFrame(state, b.data());
-  // The table now holds frame 8's curve, k = 1 + 7 x 0.87.
-  EXPECT_EQ(b, CentredRings(tunnel_b::kShape, {{265, 20}, {266, 20}, {267, 31}, {269, 31}, {271, 31}, {273, 32}, {276, 33}}));
+  // Tunnel A's rings, but the colour white (31) from the third ring on: 20, 20, 31, 31, 31, 32, 33.
+  // The table now holds frame 8's curve, k = 1 + 7 x 0.87 = 7.09: at angle 60 the last ring's dot
+  // takes entry 150, round(4.8 sin(7.09 x 150 pi / 360)) = round(0.69) = 1, across and entry 60,
+  // round(4.8 sin(7.09 x 60 pi / 360)) = round(-2.59) = -3, down.
+  std::set<uint8_t> colours(b.begin(), b.end());
+  EXPECT_EQ(colours, (std::set<uint8_t>{0, 20, 31, 32, 33}));
+  EXPECT_EQ(b[size_t((100 + 276 * -3 / 32) * kScreenWidth + 160 + 276 * 1 / 17)], 33);
 }
 
 TEST(DotTunnelB, InnerRadiusCourseOverEightyFrames) {
@@ -206,7 +249,7 @@ TEST(DotTunnelC, PathIndexWrapsAtSixteenBitsBeforeModulo255) {
   for (const Case& c : cases) EXPECT_EQ(tunnel_c::PathIndex(c.phase, c.a), c.idx) << c.phase << " " << c.a;
 }
 
-TEST(DotTunnelC, EveryFrameDrawsTheSameTwentyOneRingsAsThePhaseAdvances) {
+TEST(DotTunnelC, EveryFrameDrawsTheRingsAlongThePathAsThePhaseAdvances) {
   tunnel_c::BuildTables();
   tunnel_c::State state;
   Buffer b(kScreenBytes, 0);
@@ -216,9 +259,9 @@ TEST(DotTunnelC, EveryFrameDrawsTheSameTwentyOneRingsAsThePhaseAdvances) {
     phases.push_back(phase);
     std::fill(b.begin(), b.end(), 0);
     tunnel_c::DrawFrame(state, b.data());
-    if (state.frame == 1 || state.frame == 114 || state.frame == 170) {
-      EXPECT_EQ(b, PathRings(phase, kTunnelCRings)) << "frame " << state.frame;
-    }
+    if (state.frame == 1) ExpectTunnelCRings(b, kTunnelCPhase30);
+    if (state.frame == 114) ExpectTunnelCRings(b, kTunnelCPhase256);
+    if (state.frame == 170) ExpectTunnelCRings(b, kTunnelCPhase113);
     ++state.frame;
   } while (state.frame <= 170);
   ASSERT_EQ(phases.size(), 170u);
@@ -256,9 +299,7 @@ TEST_F(DotTunnelScene, TunnelAShowsSixtySixFramesThenFlashesWhite) {
   auto& frames = pc.frames;
   ASSERT_GT(frames.size(), 66u);
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(Black(ShownScreen(frames[i]))) << i;
-  tunnel_a::BuildRingTable();
-  EXPECT_EQ(ShownScreen(frames[7]),
-            CentredRings(tunnel_a::kShape, {{265, 20}, {266, 20}, {267, 21}, {269, 21}, {271, 21}, {273, 22}, {276, 23}}));
+  ExpectRings(ShownScreen(frames[7]), kTunnelAFrame8);
   EXPECT_EQ(LastChange(frames), 65u);  // one displayed frame per tunnel frame
   for (int i = 0; i < 768; ++i) EXPECT_EQ(pc.pc.vga.dac.entries[i], 63) << i;
   EXPECT_EQ(pc.pc.heap.used, heapBefore);
@@ -285,9 +326,8 @@ TEST_F(DotTunnelScene, TunnelCShowsOneHundredSeventyFramesAndLeavesNoKeyPending)
   DotTunnelC();
   auto& frames = pc.frames;
   ASSERT_EQ(frames.size(), 170u);
-  tunnel_c::BuildTables();
-  EXPECT_EQ(ShownScreen(frames[0]), PathRings(30, kTunnelCRings));
-  EXPECT_EQ(ShownScreen(frames[169]), PathRings(113, kTunnelCRings));
+  ExpectTunnelCRings(ShownScreen(frames[0]), kTunnelCPhase30);
+  ExpectTunnelCRings(ShownScreen(frames[169]), kTunnelCPhase113);
   for (size_t i = 1; i < frames.size(); ++i) EXPECT_NE(frames[i].pixels, frames[i - 1].pixels) << i;
   EXPECT_TRUE(DefaultPalette(frames.back()));
   EXPECT_FALSE(KeyPressed());

@@ -6,7 +6,6 @@
 #include "machine/program_exit.h"
 #include "runtime/bios.h"
 #include "runtime/heap.h"
-#include "tests/sound_fixtures.h"
 #include "tests/testing.h"
 
 namespace {
@@ -78,7 +77,7 @@ TEST(Heap, TheRunTimeErrorIsReportedOnTheTextScreenOnly) {
     BiosSetVideoMode(mode);
     EXPECT_THROW(GetMem(10000), ProgramExit);
     EXPECT_EQ(t.pc.runtimeErrorText, "Runtime error 203");
-    const bool onScreen = soundtest::TextScreen::Of(t.pc).Line(1) == "Runtime error 203";
+    const bool onScreen = TextScreen::Of(t.pc).Line(1) == "Runtime error 203";
     EXPECT_EQ(onScreen, mode == 3) << "mode " << int(mode);
   }
 }

@@ -1,5 +1,5 @@
 // What the sound tests share: small module files made in memory (a four-channel MOD and an
-// S3M, each with one short sampled note per channel), the text screen's cells, scripted keys.
+// S3M, each with one short sampled note per channel) and the files they are written to.
 #pragma once
 
 #include <cmath>
@@ -165,72 +165,6 @@ constexpr off_t kSixtyFourGigabytes = off_t(64) << 30;
 // A file that starts with bytes and is size bytes long, the rest a hole that takes no disk space.
 inline bool WriteSparseFile(const std::string& path, const std::vector<uint8_t>& bytes, off_t size) {
   return WriteFileBytes(path, bytes) && ::truncate(path.c_str(), size) == 0;
-}
-
-// The 80x25 text screen: a character and an attribute per cell, rows and columns from 1.
-struct TextScreen {
-  std::vector<uint8_t> cells = std::vector<uint8_t>(kTextCells * 2);
-
-  // The screen as the PC's video memory holds it now.
-  static TextScreen Of(const Pc& pc) {
-    TextScreen screen;
-    for (int i = 0; i < kTextCells; ++i) {
-      screen.cells[i * 2] = pc.vga.planes[0][i * 2];
-      screen.cells[i * 2 + 1] = pc.vga.planes[1][i * 2];
-    }
-    return screen;
-  }
-  // A screen of blanks in one attribute.
-  static TextScreen Blank(uint8_t attr) {
-    TextScreen screen;
-    for (int i = 0; i < kTextCells; ++i) screen.cells[i * 2] = ' ', screen.cells[i * 2 + 1] = attr;
-    return screen;
-  }
-  uint8_t Char(int row, int col) const { return cells[((row - 1) * kTextColumns + col - 1) * 2]; }
-  uint8_t Attr(int row, int col) const { return cells[((row - 1) * kTextColumns + col - 1) * 2 + 1]; }
-  std::string Text(int row, int col, int length) const {
-    std::string out;
-    for (int i = 0; i < length; ++i) out += char(Char(row, col + i));
-    return out;
-  }
-  // A whole row without its trailing blanks.
-  std::string Line(int row) const {
-    std::string out = Text(row, 1, kTextColumns);
-    while (!out.empty() && (out.back() == ' ' || out.back() == 0)) out.pop_back();
-    return out;
-  }
-  // Paints text at row, col in attr.
-  void Put(int row, int col, const std::string& text, uint8_t attr) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      const size_t at = size_t((row - 1) * kTextColumns + col - 1 + int(i)) * 2;
-      cells[at] = uint8_t(text[i]);
-      cells[at + 1] = attr;
-    }
-  }
-  // Blanks the rectangle of columns x1..x2, rows y1..y2 in attr.
-  void Clear(int x1, int y1, int x2, int y2, uint8_t attr) {
-    for (int row = y1; row <= y2; ++row) Put(row, x1, std::string(size_t(x2 - x1 + 1), ' '), attr);
-  }
-};
-
-// Where two screens first differ, or empty when they are the same.
-inline std::string FirstDifference(const TextScreen& actual, const TextScreen& expected) {
-  for (int row = 1; row <= kTextRows; ++row)
-    for (int col = 1; col <= kTextColumns; ++col)
-      if (actual.Char(row, col) != expected.Char(row, col) || actual.Attr(row, col) != expected.Attr(row, col)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "row %d col %d: char %02X attr %02X, expected char %02X attr %02X",
-                      row, col, actual.Char(row, col), actual.Attr(row, col), expected.Char(row, col),
-                      expected.Attr(row, col));
-        return text;
-      }
-  return {};
-}
-
-// Gives the host the keys of the recorder's --keys notation, one every 250 ms.
-inline void TypeKeys(HeadlessHost& host, const std::string& keys) {
-  std::string error;
-  SetKeyScript(host, keys, error);
 }
 
 }  // namespace soundtest

@@ -32,7 +32,7 @@ const Palette CreditsPalette = [] {
 }();
 
 // The lines and the clears, by frame; an empty text is a ClearScreen.
-const std::array<CreditEvent, 16> kCreditEvents = {{
+constexpr CreditEvent kCreditEventTable[] = {
     {1, 10, 95, "WE IN ZAQ WANT TO THANK THE FOLLOWING"},
     {1, 16, 105, "PERSONS FOR THEIR HELP WITH VARIOUS"},
     {1, 20, 115, "THINGS IN THIS DEMO, LISTED IN NO  "},
@@ -49,7 +49,8 @@ const std::array<CreditEvent, 16> kCreditEvents = {{
     {290, 10, 20, "KVELDRIM - TALLOWSKEPP - PLUMMETRONIK"},
     {320, 0, 0, ""},
     {340, 10, 90, "SEE YOU ALL AT SKUMRING 1996!"},
-}};
+};
+const std::span<const CreditEvent> kCreditEvents = kCreditEventTable;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "machine/palette.h"
@@ -35,7 +36,7 @@ struct CreditEvent {
   int16_t y;
   std::string_view text;
 };
-extern const std::array<CreditEvent, 16> kCreditEvents;
+extern const std::span<const CreditEvent> kCreditEvents;
 
 // Erases star i's pixel if it lies strictly inside the screen, then gives it new random
 // coordinates; its speed stays.
