@@ -206,4 +206,50 @@ TEST(RecorderFailures, AnInterruptedVideoIsFinishedUpToItsLastFrame) {
   fs::remove_all(dir);
 }
 
+// SIGINT soon after the start, before the first frame or among the first ones: the video is
+// either removed, and the line says so, or a whole file with the frames that the line counts;
+// never a broken file said to be finished.
+TEST(RecorderFailures, AVideoInterruptedAtTheStartIsRemovedOrWhole) {
+  const std::string dir = TempDir("recorder-early");
+  int removed = 0, whole = 0;
+  for (const char* name : {"z.mkv", "z.mp4", "z.webm"}) {
+    for (const char* delay : {"0.01", "0.04", "0.05", "0.06", "0.1"}) {
+      SCOPED_TRACE(std::string(name) + " after " + delay + " s");
+      const std::string file = dir + "/" + name, err = dir + "/err";
+      // (SIGINT as by default: a shell starts a background command with it ignored.)
+      const std::string script = "env --default-signal=INT " + Quote(RecorderPath()) + " --video " + Quote(file) +
+                                 " --video-size 640x480 >/dev/null 2>" + Quote(err) + " & pid=$!; sleep " + delay +
+                                 "; kill -INT $pid; wait $pid";
+      const Shell shell = Sh("cd " + Quote(VORANTHE_BUILD_DIR) + " && sh -c " + Quote(script));
+      const std::string line = Slurp(err);
+      EXPECT_EQ(shell.code, 130) << line;
+      if (line.empty()) {
+        // Killed before it took the signal: before any file was made.
+        EXPECT_FALSE(fs::exists(file));
+        continue;
+      }
+      ASSERT_EQ(Lines(line), 1u) << line;
+      if (line.find(file + " removed: it had no frame yet") != std::string::npos) {
+        ++removed;
+        EXPECT_FALSE(fs::exists(file));
+        continue;
+      }
+      ++whole;
+      ASSERT_NE(line.find(file + " finished there"), std::string::npos) << line;
+      const std::string prefix = "voranthe-record: interrupted by SIGINT: the captures end with frame ";
+      ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+      EXPECT_EQ(Number(Probe(file, "v"), "nb_read_frames"), std::atof(line.c_str() + prefix.size()));
+      const Shell decode = Sh("ffmpeg -v error -i " + Quote(file) + " -enc_time_base -1 -f null - 2>&1");
+      EXPECT_EQ(decode.code, 0);
+      EXPECT_EQ(decode.out, "");
+      fs::remove(file);
+    }
+  }
+  // Both ends were seen (the earliest signal comes before any frame).
+  EXPECT_GT(removed, 0);
+  RecordProperty("removed", removed);
+  RecordProperty("whole", whole);
+  fs::remove_all(dir);
+}
+
 }  // namespace

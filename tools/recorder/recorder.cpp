@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
   host.onKeysRanOut = [] { Report("the program waits for a key and none is left to type"); };
   std::vector<TimelineEntry> timeline;
   host.onScene = [&](std::string_view name, int64_t ns, bool starting) {
+    if (outputs.video) outputs.video->Scene(name, ns, starting);
     if (starting) {
       timeline.push_back({ns, -1, std::string(name)});
       return;
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
     std::snprintf(line, sizeof line, "interrupted by %s: the captures end with frame %llu (%.3f s)",
                   code == 128 + SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(frames),
                   double(host.NowNs()) / 1e9);
-    Report(outputs.video ? std::string(line) + ", " + options.video.path + " finished there" : std::string(line));
+    Report(outputs.video ? std::string(line) + ", " + outputs.video->Outcome() : std::string(line));
     return code;
   }
   if (options.timeline)
