@@ -212,8 +212,12 @@ TEST(RecorderFailures, AnInterruptedVideoIsFinishedUpToItsLastFrame) {
 TEST(RecorderFailures, AVideoInterruptedAtTheStartIsRemovedOrWhole) {
   const std::string dir = TempDir("recorder-early");
   int removed = 0, whole = 0;
+  // Later and later, in steps of 5 ms, until a signal comes after the first frames.
   for (const char* name : {"z.mkv", "z.mp4", "z.webm"}) {
-    for (const char* delay : {"0.01", "0.04", "0.05", "0.06", "0.1"}) {
+    bool framed = false;
+    for (int ms = 5; ms <= 3000 && !framed; ms += 5) {
+      char delay[16];
+      std::snprintf(delay, sizeof delay, "%.3f", ms / 1000.0);
       SCOPED_TRACE(std::string(name) + " after " + delay + " s");
       const std::string file = dir + "/" + name, err = dir + "/err";
       // (SIGINT as by default: a shell starts a background command with it ignored.)
@@ -235,6 +239,7 @@ TEST(RecorderFailures, AVideoInterruptedAtTheStartIsRemovedOrWhole) {
         continue;
       }
       ++whole;
+      framed = true;
       ASSERT_NE(line.find(file + " finished there"), std::string::npos) << line;
       const std::string prefix = "voranthe-record: interrupted by SIGINT: the captures end with frame ";
       ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
@@ -245,8 +250,9 @@ TEST(RecorderFailures, AVideoInterruptedAtTheStartIsRemovedOrWhole) {
       fs::remove(file);
     }
   }
-  // Both ends were seen (the earliest signal comes before any frame).
+  // Both were seen: between the signal's handler and the first frame lie the encoders' start.
   EXPECT_GT(removed, 0);
+  EXPECT_EQ(whole, 3);
   RecordProperty("removed", removed);
   RecordProperty("whole", whole);
   fs::remove_all(dir);
