@@ -153,9 +153,11 @@ BENCHMARK_CAPTURE(BM_Recorder, preset_web, std::string("--video DIR/demo.mp4 --p
     ->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Recorder, preset_archive, std::string("--video DIR/demo.mkv --preset archive"))
     ->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Recorder, mp4_3840x2160_60, std::string("--video DIR/demo.mp4 --video-size 3840x2160 --fps 60"))
+BENCHMARK_CAPTURE(BM_Recorder, mp4_3840x2160_60,
+                  std::string("--video DIR/demo.mp4 --video-size 3840x2160 --fps 60"))
     ->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Recorder, lossless_3840x2160, std::string("--video DIR/demo.mkv --lossless --video-size 3840x2160"))
+BENCHMARK_CAPTURE(BM_Recorder, lossless_3840x2160,
+                  std::string("--video DIR/demo.mkv --lossless --video-size 3840x2160"))
     ->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

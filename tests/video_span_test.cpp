@@ -127,7 +127,8 @@ TEST(VideoSpan, EachOutputFrameShowsTheNewestFrameBegunBeforeItsMomentAndTheSoun
       bool bars = true, same = true;
       for (int y = 0; y < 360; ++y) {
         const uint8_t* row = decoded.data() + size_t(y) * 640 * 3;
-        bars = bars && std::equal(black.begin(), black.end(), row) && std::equal(black.begin(), black.end(), row + 560 * 3);
+        bars = bars && std::equal(black.begin(), black.end(), row) &&
+               std::equal(black.begin(), black.end(), row + 560 * 3);
         same = same && std::equal(row + 80 * 3, row + 560 * 3, picture.data() + size_t(y) * 480 * 3);
       }
       EXPECT_TRUE(bars) << "output frame " << j;

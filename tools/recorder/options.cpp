@@ -100,8 +100,9 @@ bool SetFault(RecorderOptions& o, const std::string& v, std::string& error) {
 
 // A video option, read by the video's own files.
 Options::Option Video(const char* name, const char* value) {
-  return {name, value, VideoOptionHelp(name),
-          [name](RecorderOptions& o, const std::string& v, std::string& e) { return SetVideoOption(o.video, name, v, e); }};
+  return {name, value, VideoOptionHelp(name), [name](RecorderOptions& o, const std::string& v, std::string& e) {
+            return SetVideoOption(o.video, name, v, e);
+          }};
 }
 
 const Options& Table() {

@@ -62,9 +62,9 @@ struct VideoFile::Codecs {
   AVFrame* picture = nullptr;   // the frame handed to the video encoder
   AVFrame* sound = nullptr;     // one frame of sound for the audio encoder
   AVPacket* packet = nullptr;
-  std::unique_ptr<SharpScaler> scaler;
-  std::unique_ptr<SoundTrack> track;
-  std::unique_ptr<VideoClock> clock;
+  std::unique_ptr<SharpScaler> scaler;  // the picture's sharp scaling
+  std::unique_ptr<SoundTrack> track;    // the card's sound on the video's clock
+  std::unique_ptr<VideoClock> clock;    // which emulated frame each output frame shows
   PictureArea area;             // where the picture sits in the frame
   int64_t soundPts = 0;         // sample frames handed to the audio encoder
   int64_t soundShift = 0;       // added to the sound packets' times (see Open)

@@ -21,19 +21,24 @@ struct Help {
   const char* text;
 };
 constexpr Help kHelp[] = {
-    {"--video", "writes the run as a video: .mp4 (H.264 and AAC), .mkv (H.264 and FLAC), .webm (VP9 and Opus), "
-                "4:2:0 with BT.709 colour tags, and a chapter per scene"},
-    {"--video-size", "with --video: the frame's size, even sides up to 7680x4320 (default 1440x1080); the 4:3 "
-                     "picture is scaled sharp to the largest size that fits, centred between black bars"},
-    {"--fps", "with --video: frames per second, 24 to 240; each shows the frame the display was showing then "
-              "(default: the display's own 70.086 Hz, 35043/500)"},
-    {"--chroma", "with --video: 420 (default: plays everywhere) or 444 (colour at full resolution: H.264 High "
-                 "4:4:4, VP9 profile 1)"},
+    {"--video",
+     "writes the run as a video: .mp4 (H.264 and AAC), .mkv (H.264 and FLAC), .webm (VP9 and Opus), "
+     "4:2:0 with BT.709 colour tags, and a chapter per scene"},
+    {"--video-size",
+     "with --video: the frame's size, even sides up to 7680x4320 (default 1440x1080); the 4:3 "
+     "picture is scaled sharp to the largest size that fits, centred between black bars"},
+    {"--fps",
+     "with --video: frames per second, 24 to 240; each shows the frame the display was showing then "
+     "(default: the display's own 70.086 Hz, 35043/500)"},
+    {"--chroma",
+     "with --video: 420 (default: plays everywhere) or 444 (colour at full resolution: H.264 High "
+     "4:4:4, VP9 profile 1)"},
     {"--lossless", "with --video: FFV1 RGB and FLAC in an .mkv, for archiving"},
-    {"--preset", "with --video, a set of options that options given override: web = an .mp4 at --video-size "
-                 "1920x1080 --fps 60 --chroma 420 with AAC at 192 kb/s, its index at the front; archive = an "
-                 ".mkv with --lossless at the display's rate, --video-size 1600x1200 (the largest whole-number "
-                 "scale within 3840x2160)"},
+    {"--preset",
+     "with --video, a set of options that options given override: web = an .mp4 at --video-size "
+     "1920x1080 --fps 60 --chroma 420 with AAC at 192 kb/s, its index at the front; archive = an "
+     ".mkv with --lossless at the display's rate, --video-size 1600x1200 (the largest whole-number "
+     "scale within 3840x2160)"},
 };
 
 bool Digits(const std::string& text) {

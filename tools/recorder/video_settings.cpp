@@ -24,8 +24,8 @@ bool ReadSide(const std::string& text, size_t& at, int& side) {
 bool ParseVideoSize(const std::string& text, int& width, int& height, std::string& error) {
   int w = 0, h = 0;
   size_t at = 0;
-  const bool read = ReadSide(text, at, w) && at < text.size() && text[at++] == 'x' && ReadSide(text, at, h) &&
-                    at == text.size();
+  const bool read =
+      ReadSide(text, at, w) && at < text.size() && text[at++] == 'x' && ReadSide(text, at, h) && at == text.size();
   if (!read) {
     error = "--video-size takes WxH, e.g. 1440x1080 or 1920x1080";
     return false;
