@@ -1,7 +1,12 @@
 // The recorder when its outputs cannot be written or it is interrupted: one line that names the
 // file and the cause, the right exit code, and no file left that looks complete but is not.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -206,6 +211,37 @@ TEST(RecorderFailures, AnInterruptedVideoIsFinishedUpToItsLastFrame) {
   fs::remove_all(dir);
 }
 
+// Starts the recorder with SIGINT at its default action and standard error into err, sends it
+// SIGINT after ms milliseconds and waits for it; its wait status.
+int InterruptAfter(const std::vector<std::string>& args, const std::string& err, int ms) {
+  std::vector<char*> argv;
+  std::vector<std::string> all = {RecorderPath()};
+  all.insert(all.end(), args.begin(), args.end());
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  if (failed) return -1;
+  usleep(useconds_t(ms) * 1000);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
 // SIGINT soon after the start, before the first frame or among the first ones: the video is
 // either removed, and the line says so, or a whole file with the frames that the line counts;
 // never a broken file said to be finished.
@@ -216,22 +252,20 @@ TEST(RecorderFailures, AVideoInterruptedAtTheStartIsRemovedOrWhole) {
   for (const char* name : {"z.mkv", "z.mp4", "z.webm"}) {
     bool framed = false;
     for (int ms = 5; ms <= 3000 && !framed; ms += 5) {
-      char delay[16];
-      std::snprintf(delay, sizeof delay, "%.3f", ms / 1000.0);
-      SCOPED_TRACE(std::string(name) + " after " + delay + " s");
+      SCOPED_TRACE(std::string(name) + " after " + std::to_string(ms) + " ms");
       const std::string file = dir + "/" + name, err = dir + "/err";
-      // (SIGINT as by default: a shell starts a background command with it ignored.)
-      const std::string script = "env --default-signal=INT " + Quote(RecorderPath()) + " --video " + Quote(file) +
-                                 " --video-size 640x480 >/dev/null 2>" + Quote(err) + " & pid=$!; sleep " + delay +
-                                 "; kill -INT $pid; wait $pid";
-      const Shell shell = Sh("cd " + Quote(VORANTHE_BUILD_DIR) + " && sh -c " + Quote(script));
+      const int status =
+          InterruptAfter({"--module", ModulePath(), "--video", file, "--video-size", "640x480"}, err, ms);
       const std::string line = Slurp(err);
-      EXPECT_EQ(shell.code, 130) << line;
-      if (line.empty()) {
-        // Killed before it took the signal: before any file was made.
+      if (WIFSIGNALED(status)) {
+        // Ended by the signal before it set its handler: before any file was made.
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+        EXPECT_EQ(line, "");
         EXPECT_FALSE(fs::exists(file));
         continue;
       }
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 130) << line;
       ASSERT_EQ(Lines(line), 1u) << line;
       if (line.find(file + " removed: it had no frame yet") != std::string::npos) {
         ++removed;
