@@ -1,7 +1,12 @@
 // The recorder when its outputs cannot be written or it is interrupted: one line that names the
 // file and the cause, the right exit code, and no file left that looks complete but is not.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -475,7 +480,7 @@ TEST(RecorderFailures, EmptySignedOrPaddedValuesAreRefusedWithOneLine) {
        "--video-size: ' 640x480' is not WIDTHxHEIGHT (for example 1280x960)"},
       {"--video a.mkv --video-size 640x+480", "--video-size: '640x+480' is not WIDTHxHEIGHT (for example 1280x960)"},
       {"--video a.mkv --video-size 4294967296x3221225472",
-       "--video-size: 4294967296x3221225472 is outside 320x240 to 4096x3072"},
+       "--video-size: 4294967296x3221225472 is outside 320x240 to 7680x4320"},
   };
   for (const Case& c : cases) {
     const RecorderRun run = RunRecorder(c.args);
@@ -490,6 +495,87 @@ TEST(RecorderFailures, EmptySignedOrPaddedValuesAreRefusedWithOneLine) {
     EXPECT_EQ(run.err.rfind("voranthe-record: --fail takes KITOP=CODE", 0), 0u) << fail << ": " << run.err;
     EXPECT_EQ(Lines(run.err), 1u) << fail;
   }
+}
+
+// Starts the recorder with SIGINT at its default action and standard error into err, sends it
+// SIGINT after ms milliseconds and waits for it; its wait status.
+int InterruptAfter(const std::vector<std::string>& args, const std::string& err, int ms) {
+  std::vector<char*> argv;
+  std::vector<std::string> all = {RecorderPath()};
+  all.insert(all.end(), args.begin(), args.end());
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  if (failed) return -1;
+  usleep(useconds_t(ms) * 1000);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// SIGINT soon after the start, before the first frame or among the first ones: the video is
+// either removed, and the line says so, or a whole file with the frames that the line counts;
+// never a broken file said to be finished.
+TEST(RecorderFailures, AVideoInterruptedAtTheStartIsRemovedOrWhole) {
+  const std::string dir = TempDir("recorder-early");
+  int removed = 0, whole = 0;
+  // Later and later, in steps of 5 ms, until a signal comes after the first frames.
+  for (const char* name : {"z.mkv", "z.mp4", "z.webm"}) {
+    bool framed = false;
+    for (int ms = 5; ms <= 3000 && !framed; ms += 5) {
+      SCOPED_TRACE(std::string(name) + " after " + std::to_string(ms) + " ms");
+      const std::string file = dir + "/" + name, err = dir + "/err";
+      const int status =
+          InterruptAfter({"--module", ModulePath(), "--video", file, "--video-size", "640x480"}, err, ms);
+      const std::string line = Slurp(err);
+      if (WIFSIGNALED(status)) {
+        // Ended by the signal before it set its handler: before any file was made.
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+        EXPECT_EQ(line, "");
+        EXPECT_FALSE(fs::exists(file));
+        continue;
+      }
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 130) << line;
+      ASSERT_EQ(Lines(line), 1u) << line;
+      if (line.find(file + " removed: it had no frame yet") != std::string::npos) {
+        ++removed;
+        EXPECT_FALSE(fs::exists(file));
+        continue;
+      }
+      ++whole;
+      framed = true;
+      ASSERT_NE(line.find(file + " finished there"), std::string::npos) << line;
+      const std::string prefix = "voranthe-record: interrupted by SIGINT: the captures end with frame ";
+      ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+      EXPECT_EQ(Number(Probe(file, "v"), "nb_read_frames"), std::atof(line.c_str() + prefix.size()));
+      const Shell decode = Sh("ffmpeg -v error -i " + Quote(file) + " -enc_time_base -1 -f null - 2>&1");
+      EXPECT_EQ(decode.code, 0);
+      EXPECT_EQ(decode.out, "");
+      fs::remove(file);
+    }
+  }
+  // Both were seen: between the signal's handler and the first frame lie the encoders' start.
+  EXPECT_GT(removed, 0);
+  EXPECT_EQ(whole, 3);
+  RecordProperty("removed", removed);
+  RecordProperty("whole", whole);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // How fast the recorder writes its captures and video, and how much memory it takes: the scaling
 // of one frame, the whole demo to MP4 at 1440x1080 and 640x480, and whole runs of the recorder
-// itself as --stats reports them (speed = demo time / wall time; peak memory = peak RSS). Goals:
-// --frames with --text at 200x or more; --video at the default size within 300 MB at about 5x.
+// itself as --stats reports them (speed = demo time / wall time; peak memory = peak RSS), with
+// both presets and 3840x2160 frames. Goals: --frames with --text at 200x or more; --video at the
+// default size within 300 MB at about 5x.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -42,11 +43,13 @@ void BM_ScaleYuv(benchmark::State& state) {
   const int strides[3] = {width, width, width};
   SharpScaler scaler(width, height);
   for (auto _ : state) {
-    scaler.ScaleYuv(raster.data(), rasterWidth, 400, dac.data(), planes, strides);
+    scaler.ScaleYuv(raster.data(), rasterWidth, 400, dac.data(), planes, strides, state.range(2) != 0);
     benchmark::DoNotOptimize(y.data());
   }
 }
-BENCHMARK(BM_ScaleYuv)->Args({320, 1440})->Args({720, 1440})->Args({320, 640})->Args({720, 640});
+// Raster width, picture width, 4:2:0 (1) or 4:4:4 (0).
+BENCHMARK(BM_ScaleYuv)->Args({320, 1440, 0})->Args({720, 1440, 0})->Args({320, 1440, 1})->Args({720, 1440, 1})
+    ->Args({320, 2880, 1})->Args({320, 640, 0})->Args({720, 640, 0});
 
 void BM_ScaleRgb(benchmark::State& state) {
   const int rasterWidth = int(state.range(0));
@@ -138,6 +141,18 @@ BENCHMARK_CAPTURE(BM_Recorder, mkv_1440x1080, std::string("--video DIR/demo.mkv"
 BENCHMARK_CAPTURE(BM_Recorder, webm_1440x1080, std::string("--video DIR/demo.webm"))
     ->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Recorder, lossless_1440x1080, std::string("--video DIR/demo.mkv --lossless"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
+// The presets: 1080p60 MP4 for video sites, and lossless 1600x1200 for archives; and the largest
+// frames that people ask for, 3840x2160 with the 4:3 picture between bars.
+BENCHMARK_CAPTURE(BM_Recorder, preset_web, std::string("--video DIR/demo.mp4 --preset web"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, preset_archive, std::string("--video DIR/demo.mkv --preset archive"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, mp4_3840x2160_60,
+                  std::string("--video DIR/demo.mp4 --video-size 3840x2160 --fps 60"))
+    ->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, lossless_3840x2160,
+                  std::string("--video DIR/demo.mkv --lossless --video-size 3840x2160"))
     ->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

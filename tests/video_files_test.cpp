@@ -24,11 +24,19 @@ TEST(VideoFiles, EachContainerHoldsItsCodecsEveryFrameAndTheSoundOfTheRun) {
     const char* name;
     const char* args;
     const char *video, *audio;
+    const char *profile, *pixels;
+    const char* rate;  // r_frame_rate (Matroska's counts in nanoseconds: "" for approximately)
+    int fps;           // 0: the display's rate
   } cases[] = {
-      {"demo.mp4", "", "h264", "aac"},
-      {"demo.mkv", "", "h264", "flac"},
-      {"demo.webm", "", "vp9", "opus"},
-      {"silent.mp4", "--no-audio-device", "h264", "aac"},
+      {"demo.mp4", "", "h264", "aac", "High", "yuv420p", "35043/500", 0},
+      {"demo.mkv", "", "h264", "flac", "High", "yuv420p", "", 0},
+      {"demo.webm", "", "vp9", "opus", "Profile 0", "yuv420p", "", 0},
+      {"silent.mp4", "--no-audio-device", "h264", "aac", "High", "yuv420p", "35043/500", 0},
+      {"full.mp4", "--chroma 444", "h264", "aac", "High 4:4:4 Predictive", "yuv444p", "35043/500", 0},
+      {"full.webm", "--chroma 444", "vp9", "opus", "Profile 1", "yuv444p", "", 0},
+      {"sixty.mp4", "--fps 60", "h264", "aac", "High", "yuv420p", "60/1", 60},
+      {"sixty.mkv", "--fps 60", "h264", "flac", "High", "yuv420p", "60/1", 60},
+      {"sixty.webm", "--fps 60", "vp9", "opus", "Profile 0", "yuv420p", "60/1", 60},
   };
   const std::string dir = TempDir("video-short");
   for (const Case& c : cases) {
@@ -45,7 +53,31 @@ TEST(VideoFiles, EachContainerHoldsItsCodecsEveryFrameAndTheSoundOfTheRun) {
     EXPECT_EQ(audio.at("codec_name"), c.audio);
     EXPECT_EQ(video.at("width"), "320");
     EXPECT_EQ(video.at("height"), "240");
-    EXPECT_EQ(Number(video, "nb_read_frames"), double(rows));
+    EXPECT_EQ(video.at("profile"), c.profile);
+    EXPECT_EQ(video.at("pix_fmt"), c.pixels);
+    // BT.709 in limited range; 4:2:0's colour samples sit at the centre of their 2x2 pixels.
+    EXPECT_EQ(video.at("color_space") + video.at("color_primaries") + video.at("color_transfer") +
+                  video.at("color_range"),
+              "bt709bt709bt709tv");
+    if (std::string(c.pixels) == "yuv420p") {
+      EXPECT_EQ(video.at("chroma_location"), "center");
+    }
+    const double fps = c.fps ? c.fps : 70086.0 / 1000;
+    if (*c.rate) {
+      EXPECT_EQ(video.at("r_frame_rate"), c.rate);
+    } else {
+      EXPECT_NEAR(Number(video, "r_frame_rate"), fps, 1e-3);
+    }
+    // At 60 per second, a frame for every sixtieth of a second up to the end of the last one shown.
+    const size_t count = c.fps ? size_t((int64_t(rows) * 1000 * c.fps + 70085) / 70086) : rows;
+    EXPECT_EQ(Number(video, "nb_read_frames"), double(count));
+    // One chapter: the setup screen, from the start until Ctrl+Break ends it at 250 ms (a
+    // refresh earlier on the video's clock).
+    const std::vector<Chapter> chapters = Chapters(file);
+    ASSERT_EQ(chapters.size(), 1u);
+    EXPECT_EQ(chapters[0].name, "SetupScreen");
+    EXPECT_EQ(chapters[0].start, 0.0);
+    EXPECT_NEAR(chapters[0].end, 0.250 - kPeriod, 0.001);
     EXPECT_EQ(audio.at("sample_rate"), "48000");
     EXPECT_EQ(audio.at("channels"), "2");
     // The first frame and the first decoded sample (after any encoder delay) both at 0.
@@ -85,6 +117,51 @@ TEST(VideoFiles, EachContainerHoldsItsCodecsEveryFrameAndTheSoundOfTheRun) {
   std::filesystem::remove_all(dir);
 }
 
+// --preset web: 1080p60 MP4 that starts playing before it has loaded, the 4:3 picture between
+// black bars, its luma as sharp as the scaling makes it.
+TEST(VideoFiles, TheWebPresetIsA1080p60Mp4WithTheSharpPictureBetweenBlackBars) {
+  const std::string dir = TempDir("video-web");
+  const std::string file = dir + "/web.mp4";
+  const RecorderRun run = RunRecorder("--keys '^C' --preset web --video '" + file + "' --frames '" + dir + "/frames'");
+  ASSERT_EQ(run.exitCode, 255) << run.err;
+  const auto video = Probe(file, "v"), audio = Probe(file, "a");
+  EXPECT_EQ(video.at("width") + "x" + video.at("height"), "1920x1080");
+  EXPECT_EQ(video.at("r_frame_rate"), "60/1");
+  EXPECT_EQ(video.at("profile"), "High");
+  EXPECT_EQ(video.at("pix_fmt"), "yuv420p");
+  EXPECT_EQ(audio.at("codec_name"), "aac");
+  // The index before the frames.
+  const std::string bytes = Slurp(file);
+  ASSERT_NE(bytes.find("moov"), std::string::npos);
+  EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+  // Output frame 10 (at 1/6 s) shows emulated frame 11 (begun at 11 x 1000/70086 s).
+  const Shell raw = Sh("ffmpeg -v error -i " + Quote(file) +
+                       " -vf 'select=eq(n\\,10)' -vframes 1 -f rawvideo -pix_fmt yuv420p -");
+  ASSERT_EQ(raw.out.size(), size_t(1920) * 1080 * 3 / 2);
+  Png png;
+  ASSERT_TRUE(ReadPng(PngPath(dir + "/frames", 11), png));
+  std::vector<uint8_t> y(size_t(1440) * 1080), u(y.size() / 4), v(y.size() / 4);
+  uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+  const int strides[3] = {1440, 720, 720};
+  SharpScaler(1440, 1080).ScaleYuv(png.pixels.data(), png.width, png.height, png.dac.data(), planes, strides, true);
+  std::vector<uint8_t> luma, bars;
+  for (int row = 0; row < 1080; ++row) {
+    const auto* line = reinterpret_cast<const uint8_t*>(raw.out.data()) + size_t(row) * 1920;
+    luma.insert(luma.end(), line + 240, line + 1680);
+    // (A macroblock from the picture, the codec's ringing aside.)
+    bars.insert(bars.end(), line, line + 240 - 16);
+    bars.insert(bars.end(), line + 1680 + 16, line + 1920);
+  }
+  EXPECT_GE(Psnr(luma, y), 40.0);
+  // Black: luma 16 (limited range), colour 128.
+  EXPECT_EQ(*std::max_element(bars.begin(), bars.end()), 16);
+  EXPECT_EQ(*std::min_element(bars.begin(), bars.end()), 16);
+  const auto* chroma = reinterpret_cast<const uint8_t*>(raw.out.data()) + size_t(1920) * 1080;
+  for (int row = 0; row < 540 * 2; row += 37)
+    for (const int x : {0, 111, 848, 959}) EXPECT_EQ(chroma[size_t(row) * 960 + x], 128) << row << "," << x;
+  std::filesystem::remove_all(dir);
+}
+
 // One run of the whole demo to MP4 at 640x480, with every frame as PNG, the card's sound as
 // WAV, the timeline and the statistics: what its file holds.
 struct WholeRun {
@@ -114,6 +191,7 @@ struct WholeRun {
 void EveryDisplayedFrameOnceAtTheDisplaysRate(const WholeRun& w) {
   const auto video = Probe(w.file, "v");
   EXPECT_EQ(video.at("codec_name"), "h264");
+  EXPECT_EQ(video.at("profile"), "High 4:4:4 Predictive");
   EXPECT_EQ(video.at("pix_fmt"), "yuv444p");
   EXPECT_EQ(video.at("color_space"), "bt709");
   EXPECT_EQ(video.at("color_range"), "tv");
@@ -135,6 +213,32 @@ void EveryDisplayedFrameOnceAtTheDisplaysRate(const WholeRun& w) {
   const Shell decode = Sh("ffmpeg -v error -i " + Quote(w.file) + " -enc_time_base -1 -f null - 2>&1");
   EXPECT_EQ(decode.code, 0);
   EXPECT_EQ(decode.out, "");
+}
+
+void AChapterForEachSceneOfTheTimeline(const WholeRun& w) {
+  // The timeline's lines (start_ms end_ms name) after the run, on the video's clock: one refresh
+  // earlier, from 0.
+  std::vector<Chapter> want;
+  std::istringstream lines(w.run.err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    int64_t start, stop;
+    std::string scene;
+    if (fields >> start >> stop >> scene && fields.eof())
+      want.push_back({scene, std::max(0.0, double(start) / 1000 - kPeriod), double(stop) / 1000 - kPeriod});
+  }
+  ASSERT_EQ(want.size(), 17u);
+  const std::vector<Chapter> chapters = Chapters(w.file);
+  ASSERT_EQ(chapters.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(chapters[i].name, want[i].name);
+    // The timeline's milliseconds, and MP4's, which keeps only the starts: a chapter ends where
+    // the next begins (the last, at its own end).
+    EXPECT_NEAR(chapters[i].start, want[i].start, 0.002) << want[i].name;
+    const double end = i + 1 < want.size() ? want[i + 1].start : want[i].end;
+    EXPECT_NEAR(chapters[i].end, end, 0.002) << want[i].name;
+  }
 }
 
 void FramesAtKnownTimesMatchTheCapturedPngs(const WholeRun& w) {
@@ -213,14 +317,19 @@ TEST(VideoFiles, TheWholeDemoToMp4HasEveryFrameAtItsTimeWithTheSoundInStep) {
   w.dir = TempDir("video-whole");
   w.file = w.dir + "/demo.mp4";
   w.frames = w.dir + "/frames";
-  w.run = RunRecorder("--video '" + w.file + "' --video-size 640x480 --frames '" + w.frames + "' --audio '" + w.dir +
-                 "/card.wav' --timeline --stats");
+  // Colour at full resolution, so that the frames can be told from their neighbours by colour too.
+  w.run = RunRecorder("--video '" + w.file + "' --video-size 640x480 --chroma 444 --frames '" + w.frames +
+                      "' --audio '" + w.dir + "/card.wav' --timeline --stats");
   ASSERT_EQ(w.run.exitCode, 0) << w.run.err;
   w.rows = FrameTable(w.frames);
   ASSERT_GT(w.rows.size(), 5000u);
   {
     SCOPED_TRACE("every displayed frame once, at the display's rate");
     EveryDisplayedFrameOnceAtTheDisplaysRate(w);
+  }
+  {
+    SCOPED_TRACE("a chapter for each scene of the timeline");
+    AChapterForEachSceneOfTheTimeline(w);
   }
   {
     SCOPED_TRACE("frames at known times match the captured PNGs");
@@ -282,6 +391,9 @@ TEST(VideoFiles, TheSameRunMakesTheSameFileWithDefaultTracksAndColourTags) {
       {"demo.webm", "", "bt709,bt709,bt709,tv"},
       {"demo.mp4", "", "bt709,bt709,bt709,tv"},
       {"archive.mkv", "--lossless", "gbr,bt709,bt709,pc"},
+      {"full.webm", "--chroma 444", "bt709,bt709,bt709,tv"},
+      {"wide.mp4", "--fps 60 --video-size 640x360", "bt709,bt709,bt709,tv"},
+      {"wide.mkv", "--fps 30 --video-size 640x360 --lossless", "gbr,bt709,bt709,pc"},
   };
   const std::string dir = TempDir("video-same");
   for (const Case& c : cases) {
@@ -301,7 +413,8 @@ TEST(VideoFiles, TheSameRunMakesTheSameFileWithDefaultTracksAndColourTags) {
     const std::string file = dir + "/0" + c.name;
     const Shell defaults =
         Sh("ffprobe -v error -show_entries stream_disposition=default -of csv=p=0 " + Quote(file));
-    EXPECT_EQ(defaults.out, "1\n1\n");
+    // (MP4's third track holds the chapters' names.)
+    EXPECT_EQ(defaults.out.substr(0, 4), "1\n1\n");
     const Shell colour = Sh("ffprobe -v error -select_streams v -show_entries "
                             "stream=color_space,color_primaries,color_transfer,color_range -of csv=p=0 " +
                             Quote(file));

@@ -105,7 +105,8 @@ std::string PngPath(const std::string& dir, uint64_t frame) {
 std::map<std::string, std::string> Probe(const std::string& file, const std::string& stream) {
   const Shell probe = Sh("ffprobe -v error -count_frames -select_streams " + stream +
                           " -show_entries stream=codec_name,width,height,pix_fmt,time_base,r_frame_rate,"
-                          "nb_read_frames,duration,start_time,sample_rate,channels,color_space,color_range "
+                          "nb_read_frames,duration,start_time,sample_rate,channels,color_space,color_range,profile,"
+                          "color_primaries,color_transfer,chroma_location,avg_frame_rate "
                           "-of default=noprint_wrappers=1 " +
                           Quote(file));
   std::map<std::string, std::string> fields;
@@ -120,7 +121,11 @@ std::map<std::string, std::string> Probe(const std::string& file, const std::str
 
 double Number(const std::map<std::string, std::string>& fields, const std::string& key) {
   const auto it = fields.find(key);
-  return it == fields.end() ? NAN : std::atof(it->second.c_str());
+  if (it == fields.end()) return NAN;
+  // A fraction ("35043/500") as its value.
+  const size_t slash = it->second.find('/');
+  if (slash == std::string::npos) return std::atof(it->second.c_str());
+  return std::atof(it->second.c_str()) / std::atof(it->second.c_str() + slash + 1);
 }
 
 // The first frame whose time is at or after seconds, decoded by ffmpeg to 8-bit RGB.
@@ -166,3 +171,33 @@ int64_t FindLag(const std::vector<int16_t>& track, const std::vector<int16_t>& r
 
 size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
+
+std::vector<Chapter> Chapters(const std::string& file) {
+  const Shell probe = Sh("ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags=title -of csv=p=0 " +
+                         Quote(file));
+  std::vector<Chapter> chapters;
+  std::istringstream lines(probe.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    Chapter chapter;
+    std::istringstream fields(line);
+    std::string start, end;
+    std::getline(fields, start, ',');
+    std::getline(fields, end, ',');
+    std::getline(fields, chapter.name);
+    chapter.start = std::atof(start.c_str());
+    chapter.end = std::atof(end.c_str());
+    chapters.push_back(chapter);
+  }
+  return chapters;
+}
+
+std::vector<std::vector<uint8_t>> DecodeFrames(const std::string& file, int width, int height) {
+  std::vector<std::vector<uint8_t>> frames;
+  FILE* pipe = popen(("ffmpeg -v error -i " + Quote(file) + " -f rawvideo -pix_fmt rgb24 -").c_str(), "r");
+  if (!pipe) return frames;
+  std::vector<uint8_t> frame(size_t(width) * height * 3);
+  while (std::fread(frame.data(), 1, frame.size(), pipe) == frame.size()) frames.push_back(frame);
+  pclose(pipe);
+  return frames;
+}

@@ -46,6 +46,16 @@ std::string PngPath(const std::string& dir, uint64_t frame);
 std::map<std::string, std::string> Probe(const std::string& file, const std::string& stream);
 double Number(const std::map<std::string, std::string>& fields, const std::string& key);
 
+// A file's chapters as ffprobe lists them: title, start and end in seconds.
+struct Chapter {
+  std::string name;
+  double start, end;
+};
+std::vector<Chapter> Chapters(const std::string& file);
+
+// Every frame of a file decoded by ffmpeg to 8-bit RGB, in order.
+std::vector<std::vector<uint8_t>> DecodeFrames(const std::string& file, int width, int height);
+
 // The first frame whose time is at or after seconds, decoded by ffmpeg to 8-bit RGB.
 std::vector<uint8_t> DecodeFrameAt(const std::string& file, double seconds, int width, int height);
 // A file's sound decoded to 48 kHz 16-bit stereo, from the video's time 0.

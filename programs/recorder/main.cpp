@@ -50,7 +50,7 @@ int Record(const RecorderOptions& options) {
     for (const std::string& failure : failures) Report(failure);
     if (!failures.empty()) return 1;
     if (run.stop == Stop::kSignal) {
-      Report(InterruptedLine(run, host.NowNs(), outputs.video ? options.video.path : std::string()));
+      Report(InterruptedLine(run, host.NowNs(), outputs.video ? outputs.video->Outcome() : std::string()));
       return run.code;
     }
     if (options.timeline) std::fputs(TimelineLines(run, host.NowNs()).c_str(), stderr);

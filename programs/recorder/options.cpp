@@ -85,10 +85,11 @@ bool SetFault(RecorderOptions& o, const std::string& v, std::string& error) {
   return true;
 }
 
-bool SetVideoSize(RecorderOptions& o, const std::string& v, std::string& error) {
-  if (!ParseVideoSize(v, o.video.width, o.video.height, error)) return false;
-  o.videoSized = true;
-  return true;
+// A video option, read by the video's own files.
+Options::Option Video(const char* name, const char* value) {
+  return {name, value, VideoOptionHelp(name), [name](RecorderOptions& o, const std::string& v, std::string& e) {
+            return SetVideoOption(o.video, name, v, e);
+          }};
 }
 
 const Options& Table() {
@@ -121,19 +122,8 @@ const Options& Table() {
        Text(&RecorderOptions::moduleFile)},
       {"--export-pictures", "DIR", "writes the embedded pictures as PCX files and exits",
        Text(&RecorderOptions::exportDir)},
-      {"--video", "FILE",
-       "writes the run as a video: .mp4 (H.264 and AAC), .mkv (H.264 and FLAC), .webm (VP9 and Opus)",
-       [](RecorderOptions& o, const std::string& v, std::string&) {
-         o.video.path = v;
-         return true;
-       }},
-      {"--video-size", "WIDTHxHEIGHT", "with --video: the picture's size, 4:3 with even sides (default 1440x1080)",
-       SetVideoSize},
-      {"--lossless", nullptr, "with --video: FFV1 and FLAC in an .mkv, for archiving",
-       [](RecorderOptions& o, const std::string&, std::string&) {
-         o.video.lossless = true;
-         return true;
-       }},
+      Video("--video", "FILE"), Video("--video-size", "WIDTHxHEIGHT"), Video("--fps", "N"), Video("--chroma", "420|444"),
+      Video("--lossless", nullptr), Video("--preset", "web|archive"),
       {"--help", nullptr, "shows this help and exits", Options::Flag(&RecorderOptions::help)},
       {"--version", nullptr, "shows the version and exits", Options::Flag(&RecorderOptions::version)},
   };
@@ -144,11 +134,7 @@ const Options& Table() {
 
 bool ParseRecorderOptions(int argc, const char* const* argv, RecorderOptions& options, std::string& error) {
   if (!Table().Parse(argc, argv, options, error)) return false;
-  if (options.video.path.empty() && (options.videoSized || options.video.lossless)) {
-    error = "--video-size and --lossless need --video FILE";
-    return false;
-  }
-  return true;
+  return FinishVideoOptions(options.video, error);
 }
 
 std::string RecorderHelp() {

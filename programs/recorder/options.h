@@ -25,8 +25,7 @@ struct RecorderOptions {
   size_t heapBytes = kDefaultHeapBytes;
   std::map<std::string, uint16_t> faults;
   std::string exportDir;
-  VideoSettings video;  // --video, --video-size, --lossless
-  bool videoSized = false;
+  VideoSettings video;  // --video and the options of tools/recorder/video_options.h
   bool help = false;
   bool version = false;
 };

@@ -22,11 +22,11 @@ const char* SignalName(int signal) {
 
 void Report(const std::string& line) { std::fprintf(stderr, "voranthe-record: %s\n", line.c_str()); }
 
-std::string InterruptedLine(const RunResult& run, int64_t nowNs, const std::string& videoPath) {
+std::string InterruptedLine(const RunResult& run, int64_t nowNs, const std::string& videoOutcome) {
   char line[200];
   std::snprintf(line, sizeof line, "interrupted by %s: the captures end with frame %llu (%.3f s)",
                 SignalName(run.signal), static_cast<unsigned long long>(run.frames), double(nowNs) / 1e9);
-  return videoPath.empty() ? std::string(line) : std::string(line) + ", " + videoPath + " finished there";
+  return videoOutcome.empty() ? std::string(line) : std::string(line) + ", " + videoOutcome;
 }
 
 std::string TimelineLines(const RunResult& run, int64_t nowNs) {

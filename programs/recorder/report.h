@@ -10,7 +10,7 @@ void Report(const std::string& line);
 
 // The line of a run that a signal stopped: which signal, the last frame and its time, and the
 // video that was finished there (empty: none).
-std::string InterruptedLine(const RunResult& run, int64_t nowNs, const std::string& videoPath);
+std::string InterruptedLine(const RunResult& run, int64_t nowNs, const std::string& videoOutcome);
 
 // --timeline: one line per scene, "start_ms end_ms name" (a scene still running ends at nowNs).
 std::string TimelineLines(const RunResult& run, int64_t nowNs);

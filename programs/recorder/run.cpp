@@ -57,6 +57,7 @@ RunResult RunRecording(const RecorderOptions& options, Outputs& outputs, Headles
     }
   };
   host.onScene = [&](std::string_view name, int64_t ns, bool starting) {
+    if (outputs.video) outputs.video->Scene(name, ns, starting);
     if (starting) {
       result.timeline.push_back({ns, -1, std::string(name)});
       return;

@@ -1,11 +1,8 @@
-// The video's settings from the command line: the container and codecs by the file's extension,
-// and the frame size.
-#include <cctype>
-#include <cstdio>
-#include <filesystem>
+// The video's container and codecs, by the file's extension.
+#include "tools/recorder/video_format.h"
 
-#include "cli/values.h"
-#include "tools/recorder/video.h"
+#include <cctype>
+#include <filesystem>
 
 namespace {
 
@@ -71,23 +68,4 @@ bool ChooseVideoFormat(const VideoSettings& settings, VideoFormat& format, std::
           (extension.empty() ? std::string("a file without extension") : extension + " files") +
           " (use .mkv, .mp4 or .webm)";
   return false;
-}
-
-bool ParseVideoSize(const std::string& text, int& width, int& height, std::string& error) {
-  int w = 0, h = 0;
-  if (!ParseSize(text, {kMinVideoWidth, kMinVideoHeight, kMaxVideoWidth, kMaxVideoHeight}, w, h, error)) {
-    error = "--video-size: " + error;
-    return false;
-  }
-  if (int64_t(w) * 3 != int64_t(h) * 4) {
-    error = "--video-size " + text + " is not 4:3 (e.g. 640x480, 960x720, 1440x1080)";
-    return false;
-  }
-  if (w % 2 || h % 2) {
-    error = "--video-size " + text + " has an odd side (e.g. 640x480, 960x720, 1440x1080)";
-    return false;
-  }
-  width = w;
-  height = h;
-  return true;
 }

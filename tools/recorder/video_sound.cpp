@@ -1,4 +1,6 @@
 // The video's sound track: the card's stream placed on the video's clock, resampled to 48 kHz.
+#include "tools/recorder/video_sound.h"
+
 #include <algorithm>
 
 extern "C" {
@@ -7,7 +9,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "tools/recorder/video.h"
 
 namespace {
 

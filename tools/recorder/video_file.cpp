@@ -1,6 +1,6 @@
 // Writing the recorder's video file: the container, the encoders, the frames and sound on the
-// video's clock, the progress bar.
-#include "tools/recorder/video.h"
+// video's clock, the chapters, the progress bar.
+#include "tools/recorder/video_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,20 +21,23 @@ extern "C" {
 
 #include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
+#include "tools/recorder/video_clock.h"
+#include "tools/recorder/video_scaler.h"
+#include "tools/recorder/video_sound.h"
 
 namespace {
 
-// The video's time base: one refresh of the display, 1000/70086 s, so frame k is at pts k.
-constexpr AVRational kFrameTime = {1000, 70086};
-constexpr AVRational kFrameRate = {70086, 1000};
 // A key frame every two seconds or so, for seeking.
-constexpr int kKeyFrameInterval = 140;
+constexpr int kKeyFrameSeconds = 2;
+// The chapters' times, in ns.
+constexpr AVRational kChapterTime = {1, 1000000000};
+// The black of the bars: YUV limited range, and RGB.
+constexpr uint8_t kBlackLuma = 16, kBlackChroma = 128;
 // x264's frame threads (see SetPictureOptions).
 constexpr int kH264Threads = 4;
 // libvpx's threads.
 constexpr int kVp9Threads = 8;
-// Bit rates of the lossy sound codecs.
-constexpr int64_t kAacBitRate = 192000;
+// The bit rate of Opus (AAC's is a setting).
 constexpr int64_t kOpusBitRate = 160000;
 // The length of the usual run (the default keys): the progress bar's guess at the total.
 constexpr int64_t kUsualRunNs = 84200000000LL;
@@ -59,16 +62,19 @@ struct VideoFile::Codecs {
   AVFrame* picture = nullptr;   // the frame handed to the video encoder
   AVFrame* sound = nullptr;     // one frame of sound for the audio encoder
   AVPacket* packet = nullptr;
-  std::unique_ptr<SharpScaler> scaler;
-  std::unique_ptr<SoundTrack> track;
+  std::unique_ptr<SharpScaler> scaler;  // the picture's sharp scaling
+  std::unique_ptr<SoundTrack> track;    // the card's sound on the video's clock
+  std::unique_ptr<VideoClock> clock;    // which emulated frame each output frame shows
+  PictureArea area;             // where the picture sits in the frame
   int64_t soundPts = 0;         // sample frames handed to the audio encoder
   int64_t soundShift = 0;       // added to the sound packets' times (see Open)
   bool created = false;         // avio made the file
   bool opened = false;          // and has it open
-  // The last frame's picture, to tell when the next one shows the same.
-  std::vector<uint8_t> lastPixels;
-  std::vector<uint8_t> lastDac;
+  // The emulated frames' changes, from their flags: the last frame's width and DAC, and whether
+  // the scaled picture still shows an earlier frame than the last one given.
   int lastWidth = 0;
+  std::vector<uint8_t> lastDac;
+  bool stale = true;
   std::chrono::steady_clock::time_point wallStart, lastDrawn;
 
   ~Codecs() {
@@ -96,14 +102,15 @@ void VideoFile::Discard() {
   codecs_.reset();  // closes the file
   // Only a file of our own goes: never a device or pipe that was named as the output.
   std::error_code ec;
-  if (created && std::filesystem::is_regular_file(path_, ec)) std::filesystem::remove(path_, ec);
+  if (created && std::filesystem::is_regular_file(settings_.path, ec)) std::filesystem::remove(settings_.path, ec);
   codecs_ = std::make_unique<Codecs>();
 }
 
 namespace {
 
 // The picture's encoder settings for its codec.
-void SetPictureOptions(VideoCodec codec, AVCodecContext* video, AVDictionary** options) {
+void SetPictureOptions(VideoCodec codec, const VideoSettings& settings, AVCodecContext* video,
+                       AVDictionary** options) {
   if (codec == VideoCodec::kFfv1) {
     // Archive quality: every frame on its own, in RGB exactly as scaled, checked by CRCs; tagged
     // as the lossy files are (BT.709 primaries and transfer), in full-range RGB.
@@ -119,10 +126,13 @@ void SetPictureOptions(VideoCodec codec, AVCodecContext* video, AVDictionary** o
     av_dict_set(options, "slicecrc", "1", 0);
     return;
   }
-  // Colour at full resolution: 4:2:0 would smear every sharp coloured edge of the raster
-  // (a text screen loses 10 dB to it), which no bit rate wins back.
-  video->pix_fmt = AV_PIX_FMT_YUV444P;
-  video->gop_size = kKeyFrameInterval;
+  // 4:2:0 by default, which every player, phone and editor decodes: the luma stays as sharp as
+  // the scaling makes it, and each colour sample is the average of its 2x2 pixels (centre-sited),
+  // so a coloured edge inside a block is softened over two pixels. 4:4:4 keeps the colour at full
+  // resolution (H.264 High 4:4:4 Predictive, VP9 profile 1), for the players that take it.
+  video->pix_fmt = settings.fullChroma ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
+  if (!settings.fullChroma) video->chroma_sample_location = AVCHROMA_LOC_CENTER;
+  video->gop_size = int((int64_t(kKeyFrameSeconds) * settings.rate.num + settings.rate.den / 2) / settings.rate.den);
   video->color_range = AVCOL_RANGE_MPEG;
   video->colorspace = AVCOL_SPC_BT709;
   video->color_primaries = AVCOL_PRI_BT709;
@@ -158,11 +168,11 @@ void SetPictureOptions(VideoCodec codec, AVCodecContext* video, AVDictionary** o
 }
 
 // The sound's sample format and bit rate for its codec (FLAC: 16-bit, lossless).
-void SetSoundOptions(AudioCodec codec, AVCodecContext* audio) {
+void SetSoundOptions(AudioCodec codec, const VideoSettings& settings, AVCodecContext* audio) {
   switch (codec) {
     case AudioCodec::kAac:
       audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-      audio->bit_rate = kAacBitRate;
+      audio->bit_rate = settings.aacBitRate;
       break;
     case AudioCodec::kOpus:
       audio->sample_fmt = AV_SAMPLE_FMT_FLT;
@@ -176,20 +186,21 @@ void SetSoundOptions(AudioCodec codec, AVCodecContext* audio) {
 
 }  // namespace
 
-std::string VideoFile::OpenPictureEncoder(const VideoFormat& format, const VideoSettings& settings) {
+std::string VideoFile::OpenPictureEncoder(const VideoFormat& format) {
   Codecs& c = *codecs_;
+  const VideoSettings& settings = settings_;
   const AVCodec* codec = avcodec_find_encoder_by_name(EncoderName(format.video));
   if (!codec) return std::string("this FFmpeg has no ") + EncoderName(format.video) + " encoder";
-  // The display's refresh as the frame rate, exactly.
+  // The frame rate exactly, one frame a tick.
   c.video = avcodec_alloc_context3(codec);
   c.video->width = settings.width;
   c.video->height = settings.height;
-  c.video->time_base = kFrameTime;
-  c.video->framerate = kFrameRate;
+  c.video->time_base = {settings.rate.den, settings.rate.num};
+  c.video->framerate = {settings.rate.num, settings.rate.den};
   c.video->sample_aspect_ratio = {1, 1};
   c.video->thread_count = 0;
   AVDictionary* options = nullptr;
-  SetPictureOptions(format.video, c.video, &options);
+  SetPictureOptions(format.video, settings, c.video, &options);
   if (c.container->oformat->flags & AVFMT_GLOBALHEADER) c.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   const int code = avcodec_open2(c.video, codec, &options);
   av_dict_free(&options);
@@ -206,7 +217,7 @@ std::string VideoFile::OpenSoundEncoder(const VideoFormat& format) {
   c.audio->sample_rate = SoundTrack::kRate;
   av_channel_layout_default(&c.audio->ch_layout, 2);
   c.audio->time_base = {1, SoundTrack::kRate};
-  SetSoundOptions(format.audio, c.audio);
+  SetSoundOptions(format.audio, settings_, c.audio);
   if (c.container->oformat->flags & AVFMT_GLOBALHEADER) c.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   const int code = avcodec_open2(c.audio, codec, nullptr);
   if (code < 0) return std::string("cannot start the ") + EncoderName(format.audio) + " encoder: " + AvError(code);
@@ -224,9 +235,9 @@ std::string VideoFile::AddStreams() {
   if (!c.videoStream || !c.audioStream) return "cannot make the streams";
   avcodec_parameters_from_context(c.videoStream->codecpar, c.video);
   avcodec_parameters_from_context(c.audioStream->codecpar, c.audio);
-  c.videoStream->time_base = kFrameTime;
-  c.videoStream->avg_frame_rate = kFrameRate;
-  c.videoStream->r_frame_rate = kFrameRate;
+  c.videoStream->time_base = c.video->time_base;
+  c.videoStream->avg_frame_rate = c.video->framerate;
+  c.videoStream->r_frame_rate = c.video->framerate;
   c.audioStream->time_base = c.audio->time_base;
   // Both tracks are the ones a player picks.
   c.videoStream->disposition = AV_DISPOSITION_DEFAULT;
@@ -237,7 +248,7 @@ std::string VideoFile::AddStreams() {
 std::string VideoFile::WriteHeader(const VideoFormat& format) {
   Codecs& c = *codecs_;
   // The file itself: it must be writable now, before anything runs.
-  int code = avio_open(&c.container->pb, path_.c_str(), AVIO_FLAG_WRITE);
+  int code = avio_open(&c.container->pb, settings_.path.c_str(), AVIO_FLAG_WRITE);
   if (code < 0) return "cannot write it: " + AvError(code);
   c.created = c.opened = true;
   // The same run makes the same file: no random track and segment IDs, no library versions.
@@ -251,8 +262,9 @@ std::string VideoFile::WriteHeader(const VideoFormat& format) {
   return {};
 }
 
-std::string VideoFile::MakeFrames(const VideoSettings& settings) {
+std::string VideoFile::MakeFrames() {
   Codecs& c = *codecs_;
+  const VideoSettings& settings = settings_;
   c.picture = av_frame_alloc();
   c.picture->format = c.video->pix_fmt;
   c.picture->width = settings.width;
@@ -263,12 +275,27 @@ std::string VideoFile::MakeFrames(const VideoSettings& settings) {
   c.picture->color_trc = c.video->color_trc;
   c.picture->sample_aspect_ratio = {1, 1};
   if (av_frame_get_buffer(c.picture, 0) < 0) return "out of memory";
+  // The bars are black, and stay so: only the picture's area is drawn.
+  if (settings.lossless) {
+    for (int y = 0; y < settings.height; ++y)
+      std::memset(c.picture->data[0] + ptrdiff_t(y) * c.picture->linesize[0], 0, size_t(settings.width) * 4);
+  } else {
+    const int shift = settings.fullChroma ? 0 : 1;
+    for (int p = 0; p < 3; ++p) {
+      const int rows = p ? settings.height >> shift : settings.height;
+      const int bytes = p ? settings.width >> shift : settings.width;
+      for (int y = 0; y < rows; ++y)
+        std::memset(c.picture->data[p] + ptrdiff_t(y) * c.picture->linesize[p], p ? kBlackChroma : kBlackLuma,
+                    size_t(bytes));
+    }
+  }
   c.sound = av_frame_alloc();
   c.packet = av_packet_alloc();
   if (!c.sound || !c.packet) return "out of memory";
-  c.scaler = std::make_unique<SharpScaler>(settings.width, settings.height);
-  // Video time 0 is the first retrace, when frame 0 is taken.
-  c.track = std::make_unique<SoundTrack>(Pc::RetraceStartNs(1));
+  c.area = PictureIn(settings.width, settings.height);
+  c.scaler = std::make_unique<SharpScaler>(c.area.width, c.area.height);
+  c.clock = std::make_unique<VideoClock>(settings.rate, settings.fromNs, settings.toNs);
+  c.track = std::make_unique<SoundTrack>(c.clock->ZeroNs());
   return {};
 }
 
@@ -277,18 +304,17 @@ std::unique_ptr<VideoFile> VideoFile::Open(const VideoSettings& settings, std::s
   if (!ChooseVideoFormat(settings, format, error)) return nullptr;
   av_log_set_level(AV_LOG_ERROR);
   std::unique_ptr<VideoFile> file(new VideoFile());
-  file->path_ = settings.path;
-  file->lossless_ = settings.lossless;
+  file->settings_ = settings;
   Codecs& c = *file->codecs_;
   std::string failed;
   if (avformat_alloc_output_context2(&c.container, nullptr, MuxerName(format.container), settings.path.c_str()) < 0 ||
       !c.container)
     failed = "cannot make the container";
-  if (failed.empty()) failed = file->OpenPictureEncoder(format, settings);
+  if (failed.empty()) failed = file->OpenPictureEncoder(format);
   if (failed.empty()) failed = file->OpenSoundEncoder(format);
   if (failed.empty()) failed = file->AddStreams();
   if (failed.empty()) failed = file->WriteHeader(format);
-  if (failed.empty()) failed = file->MakeFrames(settings);
+  if (failed.empty()) failed = file->MakeFrames();
   if (!failed.empty()) {
     error = "--video " + settings.path + ": " + failed;
     file->Discard();
@@ -307,11 +333,11 @@ void VideoFile::Fail(const std::string& what, int code) {
                        code == AVERROR(EFBIG) || code == AVERROR(EIO) || code == AVERROR(EDQUOT) ||
                        code == AVERROR(EROFS) || code == AVERROR(EPIPE);
   if (writing) {
-    error_ = "cannot write " + path_ + ": " + AvError(container && container->pb && container->pb->error < 0
+    error_ = "cannot write " + settings_.path + ": " + AvError(container && container->pb && container->pb->error < 0
                                                           ? container->pb->error
                                                           : code);
   } else {
-    error_ = "--video " + path_ + ": " + what + (code < 0 ? ": " + AvError(code) : std::string());
+    error_ = "--video " + settings_.path + ": " + what + (code < 0 ? ": " + AvError(code) : std::string());
   }
 }
 
@@ -340,37 +366,55 @@ int Encode(AVFormatContext* container, AVCodecContext* codec, AVStream* stream, 
 }  // namespace
 
 void VideoFile::AddFrame(const DisplayFrame& frame, const HeadlessHost& host) {
-  if (failed_ || finished_) return;
+  if (failed_ || finished_ || spanEnded_) return;
   Codecs& c = *codecs_;
+  const uint64_t k = given_++;
   c.track->Update(host.AudioOpened(), host.Format(), host.AudioBytes(), frame.timeNs);
-  if (!WriteSound(false)) return;
-  if (!WriteFrame(frame)) return;
-  ++frames_;
+  // A frame begun at the span's end or later is not shown; the sound is taken up to it.
+  spanEnded_ = c.clock->PastSpan(k);
+  if (!WriteSound(false) || spanEnded_) return;
+  // The frame's own flags say whether its raster changed; its DAC and width are compared.
+  // (The frame that the recorder takes at exit says it changed.)
+  const bool dacChanged = c.lastDac.empty() || std::memcmp(c.lastDac.data(), frame.dac, 768) != 0;
+  if (frame.rasterChanged || dacChanged || frame.width != c.lastWidth) c.stale = true;
+  c.lastWidth = frame.width;
+  if (dacChanged) c.lastDac.assign(frame.dac, frame.dac + 768);
+  // Every output frame whose moment falls while this frame is shown.
+  while (c.clock->SourceOf(int64_t(frames_)) <= k && c.clock->InSpan(int64_t(frames_))) {
+    if (c.stale && !Picture(frame)) return;
+    if (!WriteFrame()) return;
+    ++frames_;
+  }
   if (progress_) DrawProgress(frame.timeNs, false);
 }
 
-bool VideoFile::WriteFrame(const DisplayFrame& frame) {
+bool VideoFile::Picture(const DisplayFrame& frame) {
   Codecs& c = *codecs_;
-  const size_t pixelCount = size_t(frame.width) * frame.height;
-  // A frame that shows what the last one showed is handed over again as it is.
-  const bool same = frame.width == c.lastWidth && !c.lastDac.empty() &&
-                    std::memcmp(c.lastDac.data(), frame.dac, 768) == 0 &&
-                    std::memcmp(c.lastPixels.data(), frame.pixels, pixelCount) == 0;
-  if (!same) {
-    int code = av_frame_make_writable(c.picture);
-    if (code < 0) {
-      Fail("out of memory", code);
-      return false;
-    }
-    if (lossless_) {
-      c.scaler->Scale(frame.pixels, frame.width, frame.height, frame.dac, c.picture->data[0], c.picture->linesize[0]);
-    } else {
-      c.scaler->ScaleYuv(frame.pixels, frame.width, frame.height, frame.dac, c.picture->data, c.picture->linesize);
-    }
-    c.lastWidth = frame.width;
-    c.lastPixels.assign(frame.pixels, frame.pixels + pixelCount);
-    c.lastDac.assign(frame.dac, frame.dac + 768);
+  const int code = av_frame_make_writable(c.picture);
+  if (code < 0) {
+    Fail("out of memory", code);
+    return false;
   }
+  const PictureArea& a = c.area;
+  if (settings_.lossless) {
+    uint8_t* at = c.picture->data[0] + ptrdiff_t(a.y) * c.picture->linesize[0] + ptrdiff_t(a.x) * 4;
+    c.scaler->Scale(frame.pixels, frame.width, frame.height, frame.dac, at, c.picture->linesize[0]);
+  } else {
+    const int shift = settings_.fullChroma ? 0 : 1;
+    uint8_t* planes[3];
+    for (int p = 0; p < 3; ++p) {
+      const int x = p ? a.x >> shift : a.x, y = p ? a.y >> shift : a.y;
+      planes[p] = c.picture->data[p] + ptrdiff_t(y) * c.picture->linesize[p] + x;
+    }
+    c.scaler->ScaleYuv(frame.pixels, frame.width, frame.height, frame.dac, planes, c.picture->linesize,
+                       !settings_.fullChroma);
+  }
+  c.stale = false;
+  return true;
+}
+
+bool VideoFile::WriteFrame() {
+  Codecs& c = *codecs_;
   c.picture->pts = int64_t(frames_);
   const int code = Encode(c.container, c.video, c.videoStream, c.picture, c.packet);
   if (code < 0) {
@@ -385,8 +429,13 @@ bool VideoFile::WriteSound(bool last) {
   SoundTrack& track = *c.track;
   const bool anySize = c.audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
   const size_t frameSize = c.audio->frame_size > 0 && !anySize ? size_t(c.audio->frame_size) : 4096;
-  while (track.ReadyFrames() >= frameSize || (last && track.ReadyFrames() > 0)) {
-    const size_t n = std::min(frameSize, track.ReadyFrames());
+  // Never past the span's end.
+  size_t ready = track.ReadyFrames();
+  if (c.clock->EndNs() != INT64_MAX)
+    ready = size_t(std::clamp<int64_t>(track.FrameAt(c.clock->EndNs()) - c.soundPts, 0, int64_t(ready)));
+  while (ready >= frameSize || (last && ready > 0)) {
+    const size_t n = std::min(frameSize, ready);
+    ready -= n;
     av_frame_unref(c.sound);
     c.sound->nb_samples = int(n);
     c.sound->format = c.audio->sample_fmt;
@@ -430,16 +479,24 @@ bool VideoFile::WriteSound(bool last) {
 bool VideoFile::Finish(HeadlessHost& host, std::string& error) {
   if (finished_) return !failed_;
   Codecs& c = *codecs_;
+  if (!failed_ && frames_ == 0) {
+    // Nothing to show (interrupted before the first frame, or a span past the run): a file
+    // without a frame is of no use, and some players take it for a broken one.
+    Discard();
+    removed_ = finished_ = true;
+    return true;
+  }
   if (!failed_) {
-    // The sound runs to the end of the last frame.
-    const int64_t endNs = Pc::RetraceStartNs(frames_ + 1);
-    c.track->Update(host.AudioOpened(), host.Format(), host.AudioBytes(), host.NowNs());
-    c.track->Finish(c.track->FrameAt(endNs));
+    // The sound runs to the end of the last frame shown, or to the span's end.
+    const int64_t endNs = std::min(c.clock->EndNs(), VideoClock::FrameEndNs(given_ - 1));
+    if (!spanEnded_) c.track->Update(host.AudioOpened(), host.Format(), host.AudioBytes(), host.NowNs());
+    c.track->Finish(std::max<int64_t>(0, c.track->FrameAt(endNs)));
     if (WriteSound(true)) {
       int code = Encode(c.container, c.audio, c.audioStream, nullptr, c.packet, c.soundShift);
       if (code >= 0) code = Encode(c.container, c.video, c.videoStream, nullptr, c.packet);
       if (code < 0) Fail("writing the end failed", code);
     }
+    if (!failed_ && !AddChapters(endNs)) Fail("out of memory", AVERROR(ENOMEM));
   }
   if (!failed_) {
     int code = av_write_trailer(c.container);
@@ -456,6 +513,48 @@ bool VideoFile::Finish(HeadlessHost& host, std::string& error) {
     return false;
   }
   finished_ = true;
+  return true;
+}
+
+std::string VideoFile::Outcome() const {
+  return settings_.path + (removed_ ? " removed: it had no frame yet" : " finished there");
+}
+
+void VideoFile::Scene(std::string_view name, int64_t ns, bool starting) {
+  if (starting) {
+    chapters_.push_back({std::string(name), ns, -1});
+    return;
+  }
+  for (auto it = chapters_.rbegin(); it != chapters_.rend(); ++it)
+    if (it->name == name && it->endNs < 0) {
+      it->endNs = ns;
+      break;
+    }
+}
+
+bool VideoFile::AddChapters(int64_t endNs) {
+  Codecs& c = *codecs_;
+  const int64_t zero = c.clock->ZeroNs();
+  for (const Chapter& scene : chapters_) {
+    // The part of the scene within the video, on the video's clock.
+    const int64_t start = std::max(scene.startNs, zero) - zero;
+    const int64_t end = std::min(scene.endNs < 0 ? endNs : scene.endNs, endNs) - zero;
+    if (end <= start) continue;
+    auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    auto* list = static_cast<AVChapter**>(
+        av_realloc_array(c.container->chapters, c.container->nb_chapters + 1, sizeof(AVChapter*)));
+    if (!chapter || !list) {
+      av_free(chapter);
+      return false;
+    }
+    c.container->chapters = list;
+    chapter->id = int64_t(c.container->nb_chapters) + 1;
+    chapter->time_base = kChapterTime;
+    chapter->start = start;
+    chapter->end = end;
+    av_dict_set(&chapter->metadata, "title", scene.name.c_str(), 0);
+    list[c.container->nb_chapters++] = chapter;
+  }
   return true;
 }
 

@@ -1,5 +1,7 @@
-// The video's sharp scaling: whole-number magnification, then area averaging down to the frame,
+// The video's sharp scaling: whole-number magnification, then area averaging down to the picture,
 // into RGB or straight into the encoder's YUV planes.
+#include "tools/recorder/video_scaler.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "hosts/common/sharp_scale.h"
 #include "machine/palette.h"
-#include "tools/recorder/video.h"
 
 SharpScaler::Axis SharpScaler::MakeAxis(int source, int target) {
   Axis axis;
@@ -126,9 +127,10 @@ void SharpScaler::Scale(const uint8_t* pixels, int rasterWidth, int rasterHeight
 }
 
 void SharpScaler::ScaleYuv(const uint8_t* pixels, int rasterWidth, int rasterHeight, const uint8_t* dac,
-                           uint8_t* const planes[3], const int strides[3]) {
+                           uint8_t* const planes[3], const int strides[3], bool halfChroma) {
   // The DAC's colours in BT.709 limited-range YUV. Averaging commutes with the conversion, so
-  // each plane is scaled on its own, as the colours would be.
+  // each plane is scaled on its own, as the colours would be; a half-size colour plane is the
+  // same area averaging onto half as many samples, so each sample averages its 2x2 pixels.
   uint16_t luma[256], blue[256], red[256];
   for (int i = 0; i < 256; ++i) {
     const Rgb rgb = DacColour(dac, i);
@@ -139,6 +141,7 @@ void SharpScaler::ScaleYuv(const uint8_t* pixels, int rasterWidth, int rasterHei
     red[i] = uint16_t(std::lround(128 + 224 * (r - y) / 1.5748));
   }
   Resample<1>(pixels, rasterWidth, rasterHeight, luma, width_, height_, planes[0], strides[0]);
-  Resample<1>(pixels, rasterWidth, rasterHeight, blue, width_, height_, planes[1], strides[1]);
-  Resample<1>(pixels, rasterWidth, rasterHeight, red, width_, height_, planes[2], strides[2]);
+  const int chromaWidth = halfChroma ? width_ / 2 : width_, chromaHeight = halfChroma ? height_ / 2 : height_;
+  Resample<1>(pixels, rasterWidth, rasterHeight, blue, chromaWidth, chromaHeight, planes[1], strides[1]);
+  Resample<1>(pixels, rasterWidth, rasterHeight, red, chromaWidth, chromaHeight, planes[2], strides[2]);
 }
