@@ -20,7 +20,8 @@ void OnSignal(int signal) {
 
 // Whether host has pulled every sample frame of the card's stream that begins before ns.
 bool SoundPulledTo(const HeadlessHost& host, int64_t ns) {
-  if (!host.AudioOpened()) return true;  // an output opened later begins after ns
+  // An output opened later begins after ns; one that was closed has played all it will.
+  if (!host.AudioOpened() || !host.AudioPlaying()) return true;
   const AudioFormat& format = host.Format();
   const size_t frameBytes = size_t(format.channels * (format.bits / 8));
   return int64_t(host.AudioBytes().size() / frameBytes) >= FirstSampleAt(ns, host.AudioOpenedAtNs(), format.rate);
