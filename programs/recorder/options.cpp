@@ -224,8 +224,9 @@ std::string RecorderHelp() {
   out += "\nEvery output must be a file of its own, and none the music module. When one is standard\n"
          "output, the final text screen goes to standard error instead. A file that the run made and\n"
          "could not finish is removed; a file that was there before, a device or a link is not.\n"
-         "\nExit codes: the program's own (0 at its end); 1 when a capture cannot be written or a\n"
-         "thread cannot be started; 2 for a bad command line (outputs included) or a key script that\n"
-         "ran out; 129, 130 or 143 when interrupted by SIGHUP, SIGINT or SIGTERM.\n";
+         "\nExit codes: the program's own (0 at its end, or at the end of --to's span); 1 when a\n"
+         "capture cannot be written or a thread cannot be started; 2 for a bad command line (outputs\n"
+         "and a span that is empty or holds no frame included) or a key script that ran out; 129, 130\n"
+         "or 143 when interrupted by SIGHUP, SIGINT or SIGTERM.\n";
   return out;
 }
