@@ -104,7 +104,7 @@ TEST(RecorderOptions, HelpDescribesEveryOptionAndVersionIsTheProjects) {
   const RecorderRun help = RunRecorder("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* option : {"--keys STR", "--frames DIR", "--scene NAME", "--text FILE", "--audio FILE", "--timeline",
+  for (const char* option : {"--keys STR", "--frames DIR", "--scene NAME", "--from WHEN", "--to WHEN", "--text FILE", "--audio FILE", "--timeline",
                              "--stats", "--no-audio-device", "--heap BYTES", "--fail KITOP=CODE", "--module FILE",
                              "--export-pictures DIR", "--video FILE", "--video-size WIDTHxHEIGHT", "--lossless", "--help",
                              "--version"})

@@ -430,4 +430,20 @@ TEST(VideoFiles, TheSameRunMakesTheSameFileWithDefaultTracksAndColourTags) {
   std::filesystem::remove_all(dir);
 }
 
+// --from and --to limit the video as every other output: its frames, its sound and its chapters
+// are those of the span, cut on the same instants.
+TEST(VideoFiles, ASpanOfScenesIsTheVideosWholeLength) {
+  const std::string dir = TempDir("video-span");
+  const RecorderRun run =
+      RunRecorder("--from PlasmaScene --to DotTunnelB --video " + Quote(dir + "/p.mp4") + " --video-size 320x240");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // PlasmaScene starts at 29.435 s and DotTunnelB at 35.157 s with the keys 6.
+  const double span = 35.156871 - 29.435329;
+  EXPECT_NEAR(Number(Probe(dir + "/p.mp4", "v"), "duration"), span, 0.015);
+  EXPECT_NEAR(Number(Probe(dir + "/p.mp4", "a"), "duration"), span, 0.015);
+  const std::vector<Chapter> chapters = Chapters(dir + "/p.mp4");
+  ASSERT_EQ(chapters.size(), 1u);
+  EXPECT_EQ(chapters[0].name, "PlasmaScene");
+}
+
 }  // namespace

@@ -29,6 +29,10 @@ class HeadlessHost : public Host {
   const std::vector<uint8_t>& AudioBytes() const { return audio_; }
   const AudioFormat& Format() const { return format_; }
   bool AudioOpened() const { return everOpened_; }
+  // When the output was last opened: the stream's first sample frame begins then.
+  int64_t AudioOpenedAtNs() const { return openedAtNs_; }
+  // Whether the output is open now, its stream growing with the clock.
+  bool AudioPlaying() const { return source_ != nullptr; }
 
   int64_t NowNs() override { return now_; }
   void SleepUntil(int64_t ns) override;

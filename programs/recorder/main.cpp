@@ -14,13 +14,27 @@
 #include "programs/recorder/outputs.h"
 #include "programs/recorder/report.h"
 #include "programs/recorder/run.h"
+#include "programs/recorder/span.h"
 #include "version.h"
 
 namespace {
 
+// The span of --from and --to, from a run of the program with no outputs (the run is the same
+// every time, so a scene starts there when it starts in the recorded run); false and the reason
+// when it is not right.
+bool MeasureSpan(RecorderOptions& options, std::string& error) {
+  RecorderOptions measure = options;
+  measure.span = DemoSpan{};
+  Outputs none;
+  HeadlessHost host;
+  const RunResult run = RunRecording(measure, none, host, false);
+  return ResolveSpan(options.from, options.to, run, options.span, error);
+}
+
 // The run from its outputs to its report; the exit code.
-int Record(const RecorderOptions& options) {
+int Record(RecorderOptions options) {
   std::string error = CheckOutputs(options, FindModule(ModuleChoice{options.moduleFile, ProgramPath()}).path);
+  if (error.empty() && (!options.from.text.empty() || !options.to.text.empty())) (void)MeasureSpan(options, error);
   if (!error.empty()) {
     Report(error);
     return 2;
@@ -53,7 +67,7 @@ int Record(const RecorderOptions& options) {
       Report(InterruptedLine(run, host.NowNs(), outputs.video ? outputs.video->Outcome() : std::string()));
       return run.code;
     }
-    if (options.timeline) std::fputs(TimelineLines(run, host.NowNs()).c_str(), stderr);
+    if (options.timeline) std::fputs(TimelineLines(run, host.NowNs(), options.span).c_str(), stderr);
     if (options.stats) std::fputs(StatsLines(run, host.NowNs(), wallSeconds).c_str(), stderr);
     return run.code;
   } catch (const std::system_error& e) {

@@ -57,6 +57,43 @@ bool SetScene(RecorderOptions& o, const std::string& v, std::string& error) {
   return true;
 }
 
+// Reads seconds of demo time into ns: digits, then at most three decimals after a point.
+bool ParseSeconds(const std::string& v, int64_t& ns) {
+  const size_t point = v.find('.');
+  uint64_t seconds = 0, fraction = 0;
+  if (!ParseUnsigned(std::string_view(v).substr(0, point), 1000000000, seconds)) return false;
+  int64_t scale = 1000000000;
+  if (point != std::string::npos) {
+    const std::string_view decimals = std::string_view(v).substr(point + 1);
+    if (decimals.empty() || decimals.size() > 3 || !ParseUnsigned(decimals, 999, fraction)) return false;
+    for (size_t i = 0; i < decimals.size(); ++i) scale /= 10;
+  }
+  ns = int64_t(seconds) * 1000000000 + int64_t(fraction) * scale;
+  return true;
+}
+
+// Sets --from or --to: a name of kSceneNames, or seconds of demo time.
+auto SetSpanMark(SpanMark RecorderOptions::*field, const char* option) {
+  return [field, option](RecorderOptions& o, const std::string& v, std::string& error) {
+    SpanMark mark;
+    mark.text = v;
+    const bool name = (v[0] >= 'A' && v[0] <= 'Z') || (v[0] >= 'a' && v[0] <= 'z');
+    if (name && !Listed(kSceneNames, v)) {
+      error = std::string(option) + ": no scene " + v + " (scenes: " + Joined(kSceneNames) + ")";
+      return false;
+    }
+    if (name) {
+      mark.scene = v;
+    } else if (!ParseSeconds(v, mark.ns)) {
+      error = std::string(option) + " takes a scene's name or seconds of demo time (digits, at most 3 decimals: " +
+              "12 or 3.5), not " + v;
+      return false;
+    }
+    o.*field = mark;
+    return true;
+  };
+}
+
 bool SetHeap(RecorderOptions& o, const std::string& v, std::string& error) {
   uint64_t bytes = 0;
   if (!ParseUnsigned(v, 1ull << 32, bytes)) {
@@ -104,11 +141,24 @@ const Options& Table() {
        "digits) that an earlier run left in DIR are removed first, so the folder holds the frames its table lists",
        Text(&RecorderOptions::framesDir)},
       {"--scene", "NAME", "with --frames and --text: only frames displayed while scene NAME runs", SetScene},
+      {"--from", "WHEN",
+       "every output starts at WHEN: a scene's name as --scene takes it, meaning the moment the scene starts "
+       "(its start on --timeline; Driver and Exit, which it does not list, at their first frame), or seconds of "
+       "demo time (12, 3.5; at most 3 decimals); the frames and the sound are cut on the same instant",
+       SetSpanMark(&RecorderOptions::from, "--from")},
+      {"--to", "WHEN",
+       "every output ends before WHEN, read as for --from: --to NAME ends where scene NAME starts; the run stops "
+       "there (exit code 0, no Exit frame, no final screen); not with --video yet",
+       SetSpanMark(&RecorderOptions::to, "--to")},
       {"--text", "FILE", "JSON Lines of the text screen, one per changed text-mode frame",
        Text(&RecorderOptions::textFile)},
-      {"--audio", "FILE", "the sound card's output as a WAV file in the card's own format",
+      {"--audio", "FILE",
+       "the sound card's output as a WAV file in the card's own format (with --from or --to: the samples that "
+       "begin in the span, sample k beginning k / rate s after the card was opened)",
        Text(&RecorderOptions::audioFile)},
-      {"--timeline", nullptr, "one line per scene on standard error: start_ms end_ms name",
+      {"--timeline", nullptr,
+       "one line per scene on standard error: start_ms end_ms name (with --from or --to: the scenes that run in "
+       "the span, cut to it)",
        Options::Flag(&RecorderOptions::timeline)},
       {"--stats", nullptr, "demo time, wall time, speed, frames, peak heap and peak memory on standard error",
        Options::Flag(&RecorderOptions::stats)},
@@ -146,8 +196,9 @@ std::string RecorderHelp() {
   out += "\nEvery output must be a file of its own, and none the music module. When one is standard\n"
          "output, the final text screen goes to standard error instead. A file that the run made and\n"
          "could not finish is removed; a file that was there before, a device or a link is not.\n"
-         "\nExit codes: the program's own (0 at its end); 1 when a capture cannot be written or a\n"
-         "thread cannot be started; 2 for a bad command line (outputs included) or a key script that\n"
-         "ran out; 129, 130 or 143 when interrupted by SIGHUP, SIGINT or SIGTERM.\n";
+         "\nExit codes: the program's own (0 at its end, or at the end of --to's span); 1 when a\n"
+         "capture cannot be written or a thread cannot be started; 2 for a bad command line (outputs\n"
+         "and a span that is empty or holds no frame included) or a key script that ran out; 129, 130\n"
+         "or 143 when interrupted by SIGHUP, SIGINT or SIGTERM.\n";
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,10 +13,30 @@
 #include "runtime/heapstate.h"
 #include "tools/recorder/video.h"
 
+// One end of --from / --to as the command line gives it: a scene's name or a moment.
+struct SpanMark {
+  std::string text;   // as given; empty: not given
+  std::string scene;  // a name of kSceneNames; empty for a moment
+  int64_t ns = 0;     // the moment, in nanoseconds of demo time, when scene is empty
+};
+
+// The part of the run that the outputs hold, on the demo's clock: the frames taken at fromNs or
+// later and before toNs, and the sound card's samples that begin then (span.h says which). The
+// whole run by default.
+struct DemoSpan {
+  int64_t fromNs = 0;
+  int64_t toNs = std::numeric_limits<int64_t>::max();
+  bool Contains(int64_t ns) const { return ns >= fromNs && ns < toNs; }
+  // Whether the span ends before the run does (the run can stop there).
+  bool Ends() const { return toNs != std::numeric_limits<int64_t>::max(); }
+};
+
 struct RecorderOptions {
   std::string keys = "6";
   std::string framesDir;
   std::string scene;
+  SpanMark from, to;  // --from, --to as given
+  DemoSpan span;      // what they name, once the program's run has been measured (span.h)
   std::string textFile;
   std::string audioFile;
   std::string moduleFile;  // --module; empty: voranthe.s3m where the program looks for it
@@ -36,7 +57,8 @@ extern const std::vector<std::string_view> kSceneNames;
 extern const std::vector<std::string_view> kKitOperationNames;
 
 // Reads the command line (each option as --opt VALUE or --opt=VALUE). False and a one-line
-// error (naming the valid values where there is a list) when it is not right.
+// error (naming the valid values where there is a list) when it is not right, --from and --to
+// included where both are moments.
 bool ParseRecorderOptions(int argc, const char* const* argv, RecorderOptions& options, std::string& error);
 
 // The text of --help: the usage line and every option with what it does.

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "hosts/headless/headless_host.h"
+#include "programs/recorder/span.h"
 #include "tools/recorder/wav.h"
 
 namespace fs = std::filesystem;
@@ -147,9 +149,14 @@ bool AnOutputIsStandardOutput(const RecorderOptions& o) {
 }
 
 bool Outputs::Open(const RecorderOptions& o, std::string& error) {
+  span = o.span;
   if (!o.framesDir.empty() && !FoldersToMake(o.framesDir, framesFolders, error)) return false;
   if (!o.video.path.empty()) {
-    video = VideoFile::Open(o.video, error);
+    // The video holds the span too, its frames and sound cut on the same instants.
+    VideoSettings settings = o.video;
+    settings.fromNs = o.span.fromNs;
+    settings.toNs = o.span.toNs;
+    video = VideoFile::Open(settings, error);
     if (!video) return false;
     video->ShowProgress(isatty(2) != 0);
   }
@@ -184,7 +191,18 @@ std::vector<std::string> Outputs::Finish(HeadlessHost& host) {
     AudioFormat format = host.Format();
     std::vector<uint8_t> none;
     if (!host.AudioOpened()) format = AudioFormat{44100, 2, 16};
-    WriteWav(audio, format, host.AudioOpened() ? host.AudioBytes() : none);
+    const std::vector<uint8_t>& played = host.AudioOpened() ? host.AudioBytes() : none;
+    if (span.fromNs > 0 || span.Ends()) {
+      // The sample frames that begin in the span, of those that were played.
+      const size_t frameBytes = size_t(format.channels * (format.bits / 8));
+      const int64_t count = int64_t(played.size() / frameBytes);
+      const int64_t first = std::min(count, FirstSampleAt(span.fromNs, host.AudioOpenedAtNs(), format.rate));
+      const int64_t end = std::clamp(FirstSampleAt(span.toNs, host.AudioOpenedAtNs(), format.rate), first, count);
+      WriteWav(audio, format,
+               std::vector<uint8_t>(played.begin() + first * int64_t(frameBytes), played.begin() + end * int64_t(frameBytes)));
+    } else {
+      WriteWav(audio, format, played);
+    }
     if (!audio.Close(error)) failures.push_back(error);
   }
   return failures;

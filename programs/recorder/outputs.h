@@ -30,6 +30,7 @@ struct Outputs {
   std::unique_ptr<FrameWriter> frames;
   std::vector<std::filesystem::path> framesFolders;  // folders made for --frames, innermost first
   OutputFile text, audio;
+  DemoSpan span;  // the part of the run they hold (the WAV's samples are cut to it at the end)
 
   // Makes every output that options ask for (after CheckOutputs); false and one line when one
   // cannot be made (what was made is removed again).
@@ -38,7 +39,7 @@ struct Outputs {
   void Discard();
   // True once any write has failed.
   bool Failed() const { return (video && video->Failed()) || (frames && frames->Failed()) || text.Failed(); }
-  // Finishes every output, the sound's WAV from what the host played: one line for each output
+  // Finishes every output, the sound's WAV from what the host played in the span: one line for each output
   // that failed (each names its file, which is gone; the others end where the run ended), in
   // the order frames, text, video, audio. Empty when all were written.
   std::vector<std::string> Finish(HeadlessHost& host);

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -29,12 +30,15 @@ std::string InterruptedLine(const RunResult& run, int64_t nowNs, const std::stri
   return videoOutcome.empty() ? std::string(line) : std::string(line) + ", " + videoOutcome;
 }
 
-std::string TimelineLines(const RunResult& run, int64_t nowNs) {
+std::string TimelineLines(const RunResult& run, int64_t nowNs, const DemoSpan& span) {
   std::string out;
   char line[200];
   for (const TimelineEntry& entry : run.timeline) {
-    std::snprintf(line, sizeof line, "%lld %lld ", static_cast<long long>(entry.startNs / 1000000),
-                  static_cast<long long>((entry.endNs < 0 ? nowNs : entry.endNs) / 1000000));
+    const int64_t start = std::max(entry.startNs, span.fromNs);
+    const int64_t end = std::min(entry.endNs < 0 ? nowNs : entry.endNs, span.toNs);
+    if (!span.Contains(entry.startNs) && start >= end) continue;
+    std::snprintf(line, sizeof line, "%lld %lld ", static_cast<long long>(start / 1000000),
+                  static_cast<long long>(end / 1000000));
     out += line + entry.name + "\n";
   }
   return out;

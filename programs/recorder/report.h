@@ -12,8 +12,9 @@ void Report(const std::string& line);
 // video that was finished there (empty: none).
 std::string InterruptedLine(const RunResult& run, int64_t nowNs, const std::string& videoOutcome);
 
-// --timeline: one line per scene, "start_ms end_ms name" (a scene still running ends at nowNs).
-std::string TimelineLines(const RunResult& run, int64_t nowNs);
+// --timeline: one line per scene, "start_ms end_ms name" (a scene still running ends at nowNs):
+// the scenes that start in span or run across a part of it, each cut to the span.
+std::string TimelineLines(const RunResult& run, int64_t nowNs, const DemoSpan& span = {});
 
 // --stats: demo time, wall time, speed, frames, peak heap and peak memory, a line each.
 std::string StatsLines(const RunResult& run, int64_t nowNs, double wallSeconds);

@@ -7,6 +7,7 @@
 #include "driver/program.h"
 #include "hosts/headless/headless_run.h"
 #include "machine/program_exit.h"
+#include "programs/recorder/span.h"
 
 namespace {
 
@@ -15,6 +16,15 @@ volatile std::sig_atomic_t gSignal = 0;
 
 void OnSignal(int signal) {
   if (!gSignal) gSignal = signal;
+}
+
+// Whether host has pulled every sample frame of the card's stream that begins before ns.
+bool SoundPulledTo(const HeadlessHost& host, int64_t ns) {
+  // An output opened later begins after ns; one that was closed has played all it will.
+  if (!host.AudioOpened() || !host.AudioPlaying()) return true;
+  const AudioFormat& format = host.Format();
+  const size_t frameBytes = size_t(format.channels * (format.bits / 8));
+  return int64_t(host.AudioBytes().size() / frameBytes) >= FirstSampleAt(ns, host.AudioOpenedAtNs(), format.rate);
 }
 
 }  // namespace
@@ -32,6 +42,7 @@ RunResult RunRecording(const RecorderOptions& options, Outputs& outputs, Headles
   SetKeyScript(host, options.keys, error);  // checked with the options
   host.SetAudioDevice(options.audioDevice);
 
+  const DemoSpan span = options.span;
   std::vector<uint8_t> lastCells;
   bool running = true;  // frames come from the program (not the exit frame)
   host.onFrame = [&](const DisplayFrame& frame) {
@@ -41,14 +52,22 @@ RunResult RunRecording(const RecorderOptions& options, Outputs& outputs, Headles
       result.signal = gSignal;
       throw ProgramExit{128 + gSignal};
     }
+    if (running && span.Ends() && frame.timeNs >= span.toNs && SoundPulledTo(host, span.toNs)) {
+      result.stop = Stop::kSpanEnd;
+      throw ProgramExit{0};
+    }
     ++result.frames;
+    result.frameTimes.push_back(frame.timeNs);
+    result.firstFrameNs.emplace(std::string(frame.scene), frame.timeNs);
+    // --video takes no span yet (options.cpp refuses one): it gets every frame.
     if (outputs.video) outputs.video->AddFrame(frame, host);
     if (options.scene.empty() || frame.scene == options.scene) {
-      if (outputs.frames) outputs.frames->Add(frame);
+      if (outputs.frames && span.Contains(frame.timeNs)) outputs.frames->Add(frame);
+      // A text line for each screen that changed from the one before, as in the whole run.
       if (outputs.text.IsOpen() && frame.textMode && frame.textCells &&
           (lastCells.empty() || std::memcmp(lastCells.data(), frame.textCells, lastCells.size()) != 0)) {
         lastCells.assign(frame.textCells, frame.textCells + 80 * 25 * 2);
-        outputs.text.Write(TextFrameJson(frame) + "\n");
+        if (span.Contains(frame.timeNs)) outputs.text.Write(TextFrameJson(frame) + "\n");
       }
     }
     if (running && outputs.Failed()) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ struct TimelineEntry {
   std::string name;
 };
 
-// Why the run stopped before the program's end.
-enum class Stop { kNone, kWriteFailed, kSignal };
+// Why the run stopped before the program's end (kSpanEnd: at the end of --to's span).
+enum class Stop { kNone, kWriteFailed, kSignal, kSpanEnd };
 
 // What a run gives for its report.
 struct RunResult {
@@ -33,8 +34,12 @@ struct RunResult {
   std::string screen;        // the final text screen, when the program ended by itself
   size_t peakHeap = 0;       // the emulated heap's peak, in bytes
   std::vector<TimelineEntry> timeline;
+  std::vector<int64_t> frameTimes;              // when each frame was taken, the exit frame's last
+  std::map<std::string, int64_t> firstFrameNs;  // when each scene's first frame was taken
 };
 
 // Runs the program on host (its keys and audio device set from options) into outputs; the final
-// screen with ANSI colours when colour is true.
+// screen with ANSI colours when colour is true. The outputs get what options.span holds; the run
+// stops (exit code 0) at the first frame after a span that ends once every sample of the span
+// has been pulled.
 RunResult RunRecording(const RecorderOptions& options, Outputs& outputs, HeadlessHost& host, bool colour);
