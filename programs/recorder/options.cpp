@@ -148,7 +148,7 @@ const Options& Table() {
        SetSpanMark(&RecorderOptions::from, "--from")},
       {"--to", "WHEN",
        "every output ends before WHEN, read as for --from: --to NAME ends where scene NAME starts; the run stops "
-       "there (exit code 0, no Exit frame, no final screen); not with --video yet",
+       "there (exit code 0, no Exit frame, no final screen); a --video holds the span too",
        SetSpanMark(&RecorderOptions::to, "--to")},
       {"--text", "FILE", "JSON Lines of the text screen, one per changed text-mode frame",
        Text(&RecorderOptions::textFile)},
