@@ -9,6 +9,7 @@
 
 #include "driver/program.h"
 #include "hosts/common/frame_queue.h"
+#include "hosts/common/seek.h"
 #include "hosts/common/sound_stream.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/common/frame_hash.h"
@@ -222,5 +223,141 @@ TEST(PacedRun, TheWallsPaceTheUsersKeysAndARestartLeaveFramesAndSoundAsTheRecord
   EXPECT_EQ(run.frames, expected.frames);
   EXPECT_TRUE(sound == expected.sound);
 }
+
+}  // namespace
+
+namespace {
+
+// A front end that never waits for a wall, seeks when told, and keeps what it would show: the
+// frames and the card's stream from the landing on, for a while.
+class SeekingFront : public Pacer {
+ public:
+  explicit SeekingFront(HeadlessHost& host) : host_(host) {
+    host.pacer = this;
+    host.onScene = [this](std::string_view name, int64_t ns, bool started) {
+      if (started) seeker.SceneStarted(name, ns);
+      if (started && name == seekAtScene) {
+        seekAtScene.clear();
+        seeker.Request(target);
+      }
+    };
+    host.onFrame = [this](const DisplayFrame& frame) {
+      if (landed < 0) return;
+      if (frame.timeNs >= landed + kKeepNs) throw Enough{};
+      frames.push_back(hasher_.Line(frame));
+    };
+    host.onAudio = [this](const uint8_t* bytes, size_t count, uint64_t first) {
+      const size_t frameBytes = size_t(host_.Format().channels * host_.Format().bits / 8);
+      if (first == 0) sound.clear();
+      sound.resize(first * frameBytes);
+      sound.insert(sound.end(), bytes, bytes + count * frameBytes);
+    };
+  }
+  static constexpr int64_t kKeepNs = 2000 * kMs;
+  struct Enough {};
+  Seeker seeker;
+  SeekTarget target;
+  std::string seekAtScene;  // the seek is asked for when this scene starts ("" at once)
+  int64_t landed = -1;
+  std::vector<std::string> frames;
+  std::vector<uint8_t> sound;
+
+  bool Release(int64_t) override {
+    if (seeker.Seeking(host_.NowNs())) return true;
+    const int64_t landing = seeker.TakeLanding();
+    if (landing >= 0) {
+      landed = landing;
+      frames.clear();
+      hasher_ = {};
+    }
+    return true;
+  }
+  void TakeKeys(std::vector<KeyPress>&) override {}
+
+  // Runs until two seconds after the landing; restarts the run when the seek goes back.
+  void Run() {
+    for (;;) {
+      try {
+        Pc pc(host_);
+        RunVoranthe(pc, ModuleChoice{ModulePath(), {}});
+        return;
+      } catch (const RestartRun&) {
+        host_.Restart(host_.KeysToReplay());
+        seeker.NewRun();
+      } catch (const Enough&) {
+        return;
+      }
+    }
+  }
+
+ private:
+  HeadlessHost& host_;
+  framehash::FrameHasher hasher_;
+};
+
+// The whole run of keys 6: its frames' fingerprints and times, its stream, its scenes' starts.
+struct WholeRun {
+  std::vector<std::pair<std::string, int64_t>> scenes;
+  std::vector<std::string> lines;
+  std::vector<int64_t> times;
+  std::vector<uint8_t> stream;
+};
+
+const WholeRun& Whole() {
+  static const WholeRun run = [] {
+    WholeRun r;
+    HeadlessHost host;
+    host.SetKeys(Keys("6"));
+    framehash::FrameHasher hasher;
+    host.onScene = [&](std::string_view name, int64_t ns, bool started) {
+      if (started) r.scenes.emplace_back(std::string(name), ns);
+    };
+    host.onFrame = [&](const DisplayFrame& frame) {
+      r.lines.push_back(hasher.Line(frame));
+      r.times.push_back(frame.timeNs);
+    };
+    Pc pc(host);
+    RunVoranthe(pc, ModuleChoice{ModulePath(), {}});
+    r.stream = host.AudioBytes();
+    return r;
+  }();
+  return run;
+}
+
+class Seek : public testing::TestWithParam<int> {};
+
+TEST_P(Seek, ToAScenesStartFromTheStartBackwardsAndForwardsLandsOnTheWholeRunsFramesAndSound) {
+  const WholeRun& whole = Whole();
+  const size_t i = size_t(GetParam());
+  ASSERT_LT(i, whole.scenes.size());
+  const auto& [name, start] = whole.scenes[i];
+  // From the start; back from the scene after; forward from the scene before.
+  const std::string from[] = {"", i + 1 < whole.scenes.size() ? whole.scenes[i + 1].first : "",
+                              i > 0 ? whole.scenes[i - 1].first : ""};
+  size_t first = 0;
+  while (first < whole.times.size() && whole.times[first] < start) ++first;
+  for (const std::string& seekAt : from) {
+    HeadlessHost host;
+    host.SetKeys(Keys("6"));
+    SeekingFront front(host);
+    front.target = SeekTarget{SeekTarget::Kind::kScene, name, 0};
+    front.seekAtScene = seekAt;
+    if (seekAt.empty()) front.seeker.Request(front.target);
+    front.Run();
+    SCOPED_TRACE(name + " from " + (seekAt.empty() ? "the start" : seekAt));
+    ASSERT_EQ(front.landed, start);
+    // The frames from the landing on are the whole run's from that moment, and the stream the
+    // run computed up to two seconds past it is the whole run's.
+    ASSERT_FALSE(front.frames.empty());
+    const size_t count = std::min(front.frames.size(), whole.lines.size() - first);
+    EXPECT_TRUE(std::equal(front.frames.begin(), front.frames.begin() + std::ptrdiff_t(count),
+                           whole.lines.begin() + std::ptrdiff_t(first)));
+    const size_t n = std::min(front.sound.size(), whole.stream.size());
+    EXPECT_TRUE(std::equal(front.sound.begin(), front.sound.begin() + std::ptrdiff_t(n), whole.stream.begin()));
+  }
+}
+
+// One case per scene of the run (the timeline's thirteen and the setup, intro and ending ones).
+INSTANTIATE_TEST_SUITE_P(EveryScene, Seek, testing::Range(0, 17));
 
 }  // namespace
