@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/demo_time.h"
 #include "driver/program.h"
 #include "hosts/common/frame_queue.h"
 #include "hosts/common/seek.h"
@@ -359,5 +360,49 @@ TEST_P(Seek, ToAScenesStartFromTheStartBackwardsAndForwardsLandsOnTheWholeRunsFr
 
 // One case per scene of the run (the timeline's thirteen and the setup, intro and ending ones).
 INSTANTIATE_TEST_SUITE_P(EveryScene, Seek, testing::Range(0, 17));
+
+}  // namespace
+
+namespace {
+
+TEST(DemoTimes, TimesOfDayAndSecondsAreReadStrictly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double seconds;
+  };
+  const Case days[] = {{"12:00:00.00", true, 43200.0}, {"00:00:00.00", true, 0.0},
+                       {"23:59:59.99", true, 86399.99}, {"24:00:00.00", false, 0},
+                       {"12:60:00.00", false, 0},       {"12:00:00", false, 0},
+                       {"1:00:00.00", false, 0},        {"12:00:00.000", false, 0},
+                       {" 12:00:00.00", false, 0},      {"", false, 0}};
+  for (const Case& c : days) {
+    double seconds = -1;
+    std::string error;
+    EXPECT_EQ(ParseTimeOfDay(c.text, seconds, error), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
+    } else {
+      EXPECT_NE(error.find("HH:MM:SS.cc"), std::string::npos) << c.text;
+    }
+  }
+  struct Moment {
+    const char* text;
+    bool ok;
+    int64_t ns;
+  };
+  const Moment moments[] = {{"12", true, 12000000000}, {"3.5", true, 3500000000}, {"0.125", true, 125000000},
+                            {"0", true, 0},           {"", false, 0},            {"-1", false, 0},
+                            {"+1", false, 0},         {"1.", false, 0},          {".5", false, 0},
+                            {"1.2345", false, 0},     {" 1", false, 0},          {"99999999999", false, 0}};
+  for (const Moment& m : moments) {
+    int64_t ns = -1;
+    std::string error;
+    EXPECT_EQ(ParseDemoSeconds(m.text, ns, error), m.ok) << m.text;
+    if (m.ok) {
+      EXPECT_EQ(ns, m.ns) << m.text;
+    }
+  }
+}
 
 }  // namespace
