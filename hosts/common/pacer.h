@@ -22,4 +22,6 @@ class Pacer {
   virtual bool Release(int64_t demoNs) = 0;
   // The keys the user pressed since the last call, for the machine at its present time.
   virtual void TakeKeys(std::vector<KeyPress>& keys) = 0;
+  // The program waits for a key and the script has none left: only the user can type it.
+  virtual void KeysRanOut() {}
 };

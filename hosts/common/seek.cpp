@@ -91,6 +91,18 @@ bool Seeker::Seeking(int64_t nowNs) {
   throw RestartRun{};
 }
 
+bool Seeker::Pursuing() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pursuing_;
+}
+
+void Seeker::Cancel(int64_t nowNs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pursuing_) return;
+  pursuing_ = false;
+  landing_ = nowNs;
+}
+
 int64_t Seeker::TakeLanding() {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::exchange(landing_, -1);

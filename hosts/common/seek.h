@@ -31,6 +31,10 @@ class Seeker {
   // wait for the wall, and what it displays and plays is not shown). Throws RestartRun when the
   // target lies behind nowNs.
   bool Seeking(int64_t nowNs);
+  // Whether a seek runs ahead now (without taking up a new request).
+  bool Pursuing() const;
+  // Run: a seek that cannot go on (the run waits for a key) lands at nowNs.
+  void Cancel(int64_t nowNs);
   // Run: the demo time at which the seek landed, once (-1 when none landed since the last call):
   // the front end shows the run from there on, at the wall's pace.
   int64_t TakeLanding();

@@ -28,7 +28,10 @@ void HeadlessHost::PollInput(Machine& machine) {
 }
 
 void HeadlessHost::KeysRanOut() {
-  if (pacer) return;
+  if (pacer) {
+    pacer->KeysRanOut();
+    return;
+  }
   if (onKeysRanOut) onKeysRanOut();
   throw ProgramExit{2};
 }
