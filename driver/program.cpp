@@ -127,6 +127,10 @@ int RunVoranthe(Pc& pc, const ModuleChoice& module) {
     }
   } catch (const ProgramExit& exit) {
     code = exit.code;
+  } catch (...) {
+    // The host starts the run anew (a seek back): the sound is closed on the way out too.
+    SoundKitShutdown(pc);
+    throw;
   }
   SoundKitShutdown(pc);
   return code;

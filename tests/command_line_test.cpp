@@ -61,8 +61,14 @@ TEST(CommandLine, MistakesEndWithCode2AndSayWhat) {
     std::string said;  // part of the message on standard error
   };
   const Case cases[] = {
-      {{"--bogus"}, "unknown option --bogus (options: --fullscreen, --window, --keys, --module, --stats, --help, "
-                    "--version)"},
+      {{"--bogus"}, "unknown option --bogus (options: --fullscreen, --window, --keys, --module, --scene, --at, "
+                    "--time, --frame-log, --stats, --help, --version)"},
+      {{"--scene", "Plasma"}, "--scene: no scene Plasma (scenes: Driver, SetupScreen, IntroCaptions, DotTunnelA"},
+      {{"--at", "-3"}, "--at: '-3' is not a number of seconds"},
+      {{"--at=1.2345"}, "--at: '1.2345' is not a number of seconds"},
+      {{"--time", "25:00:00.00"}, "--time: '25:00:00.00' is not a time of day HH:MM:SS.cc"},
+      {{"--time=12:00"}, "is not a time of day"},
+      {{"--frame-log="}, "--frame-log needs a non-empty value"},
       {{"demo.exe"}, "unknown option demo.exe"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
       {{"--keys"}, "--keys needs a value (--keys STR)"},

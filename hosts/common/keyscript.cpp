@@ -71,6 +71,10 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>& keys, std
   return true;
 }
 
-void KeyScriptPump::TypeDue(int64_t nowNs, Keyboard& keyboard) {
-  while (next_ < keys_.size() && keys_[next_].atNs <= nowNs) keyboard.Push(keys_[next_++].key);
+void KeyScriptPump::TypeDue(int64_t nowNs, Keyboard& keyboard, std::vector<ScriptedKey>* typed) {
+  while (next_ < keys_.size() && keys_[next_].atNs <= nowNs) {
+    keyboard.Push(keys_[next_].key);
+    if (typed) typed->push_back({nowNs, keys_[next_].key});
+    ++next_;
+  }
 }

@@ -38,8 +38,13 @@ class KeyScriptPump {
   int64_t NextNs() const { return next_ < keys_.size() ? keys_[next_].atNs : INT64_MAX; }
   // True when every key has been typed.
   bool Exhausted() const { return next_ >= keys_.size(); }
-  // Pushes every key due by nowNs into keyboard, in the script's order.
-  void TypeDue(int64_t nowNs, Keyboard& keyboard);
+  // Pushes every key due by nowNs into keyboard, in the script's order; each also goes to
+  // typed, with nowNs, when given.
+  void TypeDue(int64_t nowNs, Keyboard& keyboard, std::vector<ScriptedKey>* typed = nullptr);
+  // The keys not typed yet.
+  std::vector<ScriptedKey> Remaining() const {
+    return std::vector<ScriptedKey>(keys_.begin() + std::ptrdiff_t(next_), keys_.end());
+  }
 
  private:
   // The script's keys, and the next of them to type.

@@ -43,20 +43,24 @@ void SdlAudio::OpenSystem() {
 
 void SdlAudio::Callback(void* self, uint8_t* stream, int length) {
   auto* audio = static_cast<SdlAudio*>(self);
-  if (audio->source_)
-    audio->source_->Render(stream, size_t(length) / audio->frameBytes_);
+  const size_t frames = size_t(length) / audio->frameBytes_;
+  if (audio->stream_)
+    audio->stream_->Fill(stream, frames,
+                         audio->heardAt_(int64_t(frames) * 1000000000 / audio->format_.rate));
   else
     std::memset(stream, audio->format_.bits == 8 ? 0x80 : 0, size_t(length));
 }
 
-bool SdlAudio::Open(const AudioFormat& format, AudioSource* source) {
-  if (!ready_ || !source || format.rate <= 0 || (format.channels != 1 && format.channels != 2) ||
+bool SdlAudio::Open(const AudioFormat& format, SoundStream* stream,
+                    std::function<int64_t(int64_t bufferNs)> heardAt) {
+  if (!ready_ || !stream || format.rate <= 0 || (format.channels != 1 && format.channels != 2) ||
       (format.bits != 8 && format.bits != 16))
     return false;
   if (device_ != 0 && SameFormat(format, format_)) {
-    // The device that played before, paused since: it plays this source now.
+    // The device that played before, paused since: it plays this stream now.
     SDL_LockAudioDevice(device_);
-    source_ = source;
+    stream_ = stream;
+    heardAt_ = std::move(heardAt);
     SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -72,13 +76,14 @@ bool SdlAudio::Open(const AudioFormat& format, AudioSource* source) {
   want.samples = samples;
   want.callback = Callback;
   want.userdata = this;
-  source_ = source;
+  stream_ = stream;
+  heardAt_ = std::move(heardAt);
   format_ = format;
   frameBytes_ = size_t(format.channels * format.bits / 8);
   // No allowed changes: SDL converts our format to what the machine plays.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {
-    source_ = nullptr;
+    stream_ = nullptr;
     return false;
   }
   device_ = device;
@@ -92,7 +97,7 @@ void SdlAudio::Close() {
   // (the music stops just before the failure screen).
   if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
-  source_ = nullptr;
+  stream_ = nullptr;
   SDL_UnlockAudioDevice(device_);
   SDL_PauseAudioDevice(device_, 1);
 }
@@ -100,20 +105,12 @@ void SdlAudio::Close() {
 void SdlAudio::CloseDevice() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   device_ = 0;
-  source_ = nullptr;
-}
-
-void SdlAudio::Lock() {
-  if (device_ != 0) SDL_LockAudioDevice(device_);
-}
-
-void SdlAudio::Unlock() {
-  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+  stream_ = nullptr;
 }
 
 void SdlAudio::HoldForPause(bool hold) {
   if (hold) {
-    heldForPause_ = device_ != 0 && source_ != nullptr;
+    heldForPause_ = device_ != 0 && stream_ != nullptr;
     if (heldForPause_) SDL_PauseAudioDevice(device_, 1);
   } else if (heldForPause_) {
     heldForPause_ = false;

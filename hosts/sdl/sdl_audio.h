@@ -1,9 +1,12 @@
-// The SDL host's sound output: the sound card's stream played on the machine's audio device.
+// The SDL host's sound output: the sound card's stream, as the run computed it, played on the
+// machine's audio device at the moments its demo time is due.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
+#include "hosts/common/sound_stream.h"
 #include "machine/host.h"
 
 class SdlAudio {
@@ -18,13 +21,11 @@ class SdlAudio {
   void OpenSystem();
   // The machine has a device to play on (the PC has a sound card).
   bool Ready() const { return ready_; }
-  // Starts pulling source in format; false when the format or the device cannot be had.
-  bool Open(const AudioFormat& format, AudioSource* source);
-  // Stops pulling: the device stays open, paused, until the host goes.
+  // Starts playing stream in format; heardAt tells, on the device's thread, the demo time at
+  // which a buffer filled now is heard. False when the format or the device cannot be had.
+  bool Open(const AudioFormat& format, SoundStream* stream, std::function<int64_t(int64_t bufferNs)> heardAt);
+  // Stops playing: the device stays open, paused, until the host goes.
   void Close();
-  // Holds off the device's pulls (the foreground's critical section), and lets them go on.
-  void Lock();
-  void Unlock();
   // PC thread: holds the device still while the machine is paused, when it plays (hold true),
   // and lets it play on (hold false).
   void HoldForPause(bool hold);
@@ -37,11 +38,12 @@ class SdlAudio {
 
   // SDL's audio started and its default device opened.
   bool ready_ = false;
-  // The open device (0: none), its format, and its source (nullptr while the device plays
-  // silence, paused); the bytes of a sample frame.
+  // The open device (0: none), its format, and the stream it plays (nullptr while the device
+  // plays silence, paused); the bytes of a sample frame.
   uint32_t device_ = 0;
   AudioFormat format_{};
-  AudioSource* source_ = nullptr;
+  SoundStream* stream_ = nullptr;
+  std::function<int64_t(int64_t)> heardAt_;
   size_t frameBytes_ = 1;
   // The device was playing when a pause held it still.
   bool heldForPause_ = false;

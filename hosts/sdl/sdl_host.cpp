@@ -5,15 +5,22 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/scene_names.h"
 #include "hosts/common/indexed_png.h"
 #include "hosts/sdl/screenshot.h"
+#include "hosts/sdl/sdl_clock.h"
 #include "machine/scanout.h"
 
 SdlHost::SdlHost()
-    : input_([this] { WakeMainThread(); }, [this](bool hold) { audio_.HoldForPause(hold); }) {}
+    : input_(SdlInput::Hooks{[this] { WakeMainThread(); }, [this](bool hold) { audio_.HoldForPause(hold); },
+                             [this] { return NowNs(); }, [this](int64_t ns) { Landed(ns); }}) {
+  pacer = &input_;
+  onAudio = [this](const uint8_t* bytes, size_t frames, uint64_t first) { stream_.Append(bytes, frames, first); };
+}
 
 std::unique_ptr<SdlHost> SdlHost::Create(std::string& error, const WindowSettings& settings) {
   std::unique_ptr<SdlHost> host(new SdlHost());
@@ -53,8 +60,9 @@ bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
   SDL_StartTextInput();
   audio_.OpenSystem();
   window_.ShowBlack();
-  // The window is ready: the PC's time begins.
+  // The window is ready: the demo's time begins.
   input_.StartClock();
+  SetStartTimeOfDay(LocalTimeOfDay());
   return true;
 }
 
@@ -72,7 +80,10 @@ SdlHost::~SdlHost() {
 }
 
 std::string SdlHost::StatsLine() const {
-  const FrameSlot::Counts counts = slot_.counts();
+  FrameSlot::Counts counts = slot_.counts();
+  // The frames replaced before the window took them count as displayed and never presented.
+  counts.displayed += framesReplaced_;
+  counts.lost += framesReplaced_;
   const SdlWindow::CpuTimes& cpu = window_.cpu();
   const int64_t first = window_.firstPictureNs();
   char line[512];
@@ -90,7 +101,78 @@ std::string SdlHost::StatsLine() const {
 }
 
 void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
-  if (slot_.Put(frame)) WakeMainThread();
+  // While a seek runs ahead, the frames are not shown (nor logged).
+  if (input_.seeker().Pursuing()) return;
+  const bool wasEmpty = queue_.NextDueNs() == INT64_MAX;
+  queue_.Push(frame, log_.IsOpen() ? hasher_.Line(frame) : std::string());
+  if (wasEmpty) WakeMainThread();
+}
+
+void SdlHost::SceneStarted(std::string_view name, int64_t ns) {
+  input_.seeker().SceneStarted(name, ns);
+  if (!input_.seeker().Pursuing()) log_.SceneStarted(name, ns);
+}
+
+bool SdlHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
+  if (!HeadlessHost::OpenAudio(format, source)) return false;
+  stream_.Open(format, NowNs());
+  const bool opened = audio_.Open(format, &stream_, [this](int64_t bufferNs) {
+    return input_.clock().DemoAt(WallNs()) + bufferNs;
+  });
+  if (!opened) HeadlessHost::CloseAudio();
+  return opened;
+}
+
+void SdlHost::CloseAudio() {
+  HeadlessHost::CloseAudio();
+  stream_.Close();
+  audio_.Close();
+}
+
+void SdlHost::Landed(int64_t ns) {
+  // What waits to be shown is of the time before the seek; the new place starts anew.
+  queue_.Clear();
+  hasher_ = {};
+  log_.SceneStarted("(seek)", ns);
+  WakeMainThread();
+}
+
+void SdlHost::RestartRun() {
+  const std::vector<ScriptedKey> keys = KeysToReplay();
+  queue_.Clear();
+  hasher_ = {};
+  input_.seeker().NewRun();
+  Restart(keys);
+}
+
+int SdlHost::WaitMs() const {
+  const int64_t next = queue_.NextDueNs();
+  if (next == INT64_MAX) return 250;
+  const int64_t left = input_.clock().DueAt(next) - WallNs();
+  if (left <= 0) return 0;
+  return int(std::min<int64_t>(250, (left + 999999) / 1000000));
+}
+
+void SdlHost::ShowDueFrame() {
+  std::vector<FrameRecord> replaced;
+  const bool due = queue_.TakeDue(input_.clock().DemoAt(WallNs()), due_, replaced);
+  for (const FrameRecord& record : queue_.TakeOverflow()) replaced.push_back(record);
+  framesReplaced_ += replaced.size();
+  for (const FrameRecord& record : replaced) log_.Frame(record, -1);
+  if (!due) return;
+  if (!due_.pixels.empty()) raster_.swap(due_.pixels);
+  DisplayFrame frame;
+  frame.number = due_.record.number;
+  frame.timeNs = due_.record.timeNs;
+  frame.width = due_.width;
+  frame.height = kRasterLines;
+  frame.pixels = raster_.data();
+  frame.dac = due_.dac.data();
+  frame.textMode = due_.textMode;
+  frame.rasterChanged = due_.record.changed;
+  slot_.Put(frame);
+  window_.Update(slot_);
+  log_.Frame(due_.record, input_.clock().DemoAt(WallNs()));
 }
 
 void SdlHost::WakeMainThread() {
@@ -105,13 +187,16 @@ void SdlHost::ProgramFinished() {
 }
 
 void SdlHost::RunEventLoop() {
-  while (!finished_.load()) {
+  // After the program has returned, its last frames are shown at their moments (a few frames'
+  // time), unless the user has asked to end.
+  while (!finished_.load() || (queue_.NextDueNs() != INT64_MAX && input_.QuitGraceLeftMs() < 0)) {
     // Sleep until an event comes: the user's, the window system's, or the PC's wake-up for
     // a changed frame or an ending. A signal is taken by the PC thread, which wakes at every
     // retrace; the timeout is only there for a program asked to end that does not stop.
     const int64_t grace = input_.QuitGraceLeftMs();
+    const int wait = grace < 0 ? WaitMs() : int(std::min<int64_t>(WaitMs(), std::max<int64_t>(grace, 1)));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, grace < 0 ? 250 : int(std::max<int64_t>(grace, 1)))) {
+    if (SDL_WaitEventTimeout(&event, wait)) {
       HandleEvent(event);
       while (SDL_PollEvent(&event)) HandleEvent(event);
     }
@@ -121,8 +206,11 @@ void SdlHost::RunEventLoop() {
       std::_Exit(255);
     }
     slot_.WakeTaken();
+    ShowDueFrame();
+    // An exposed or resized window is drawn again with the picture it has.
     window_.Update(slot_);
   }
+  log_.Close();
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
@@ -162,6 +250,15 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
       break;
     case KeyAction::kScreenshot:
       TakeScreenshot();
+      break;
+    case KeyAction::kSeekNext:
+      input_.Seek(SeekTarget{SeekTarget::Kind::kNextScene, {}, 0});
+      break;
+    case KeyAction::kSeekPrevious:
+      input_.Seek(SeekTarget{SeekTarget::Kind::kPreviousScene, {}, 0});
+      break;
+    case KeyAction::kSeekFirst:
+      input_.Seek(SeekTarget{SeekTarget::Kind::kScene, kIntroCaptionsName, 0});
       break;
     case KeyAction::kNone:
     case KeyAction::kText:

@@ -1,15 +1,19 @@
-// The SDL2 host: the program in a window, with the machine's sound output, keyboard and wall
-// clock, made of parts that each own their state: the window and its presentation
-// (sdl_window.h, with the picture in sdl_picture.h), the frame slot between the threads
-// (frame_slot.h), the input on its way to the PC with the pause, the wish to end and the
-// signals (sdl_input.h, with the clock in sdl_clock.h), the keyboard's translation
-// (sdl_keyboard.h) and the sound output (sdl_audio.h).
+// The SDL2 host: the program in a window, with the machine's sound output and keyboard. The
+// demo runs on the headless host's virtual clock, as in the recorder, held by the input's pace
+// to at most a few frames ahead of the wall; its frames and its sound stream are stamped with
+// demo time and shown and played when that time is due, so a busy machine can delay a picture or
+// replace it by a newer one but never move the pictures against the music. The host is made of
+// parts that each own their state: the window and its presentation (sdl_window.h, with the
+// picture in sdl_picture.h), the frame slot that the window takes the due frame from
+// (frame_slot.h), the input on its way to the PC with the pace, the pause, the seeks, the wish to
+// end and the signals (sdl_input.h), the keyboard's translation (sdl_keyboard.h) and the sound
+// output (sdl_audio.h); the frames on their way (frame_queue.h), the sound stream
+// (sound_stream.h) and the frame log (frame_log.h) are the real-time hosts' shared parts.
 //
 // Two threads share it. The PC thread runs the program and calls the Host interface; the main
-// thread owns the window and sleeps in SDL's event wait until an event or a changed frame
-// wakes it. The PC thread's clock paces the frames at the display's 70.086 Hz from a fixed
-// start, and the main thread presents each changed frame as it arrives. Keys go from the
-// main thread to the PC thread through the input's queue, frames the other way through the slot.
+// thread owns the window and sleeps in SDL's event wait until an event or the next frame's
+// moment. Keys and seeks go from the main thread to the PC thread through the input's queue,
+// frames the other way through the frame queue.
 #pragma once
 
 #include <atomic>
@@ -18,7 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/frame_hash.h"
+#include "hosts/common/frame_log.h"
+#include "hosts/common/frame_queue.h"
 #include "hosts/common/keyscript.h"
+#include "hosts/common/sound_stream.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/sdl/frame_slot.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_input.h"
@@ -28,7 +37,7 @@
 
 union SDL_Event;
 
-class SdlHost : public Host {
+class SdlHost : public HeadlessHost {
  public:
   using WindowSettings = SdlWindowSettings;
   // Opens the window, its renderer and the sound system; nullptr and error (the cause, one
@@ -41,8 +50,13 @@ class SdlHost : public Host {
   // SIGINT, SIGTERM and SIGHUP end the program as closing the window does. Call before Create.
   static void InstallSignalHandlers() { SdlInput::InstallSignalHandlers(); }
 
-  // Keys typed at their times on the wall clock, besides the user's (call before the program runs).
-  void SetKeyScript(std::vector<ScriptedKey> keys) { input_.SetKeyScript(std::move(keys)); }
+  // Before the program runs: the frame log's file (false and error when it cannot be written);
+  // a seek to begin with. (SetStartTimeOfDay pins the time of day, which is the local time when
+  // the window is ready unless set.)
+  bool OpenFrameLog(const std::string& path, std::string& error) { return log_.Open(path, error); }
+  void SeekAtStart(SeekTarget target) { input_.Seek(std::move(target)); }
+  // PC thread: a run starts anew from its beginning (after RestartRun), with the keys typed so far.
+  void RestartRun();
 
   // Main thread: runs the window (events, presentation) until ProgramFinished is called.
   void RunEventLoop();
@@ -54,20 +68,16 @@ class SdlHost : public Host {
   // reached the window, as one line for standard error.
   std::string StatsLine() const;
 
-  // The Host interface, called on the PC thread (the audio calls also from the kit's).
-  int64_t NowNs() override { return input_.NowNs(); }
-  void SleepUntil(int64_t ns) override { input_.SleepUntil(ns); }
-  int64_t NextInputNs() override { return input_.NextInputNs(); }
-  void PollInput(Machine& machine) override { input_.PollInput(machine); }
+  // The Host interface, called on the PC thread: the headless host's clock, keys and sound
+  // stream, and these.
   void FrameDisplayed(const DisplayFrame& frame) override;
-  // The setup screen is over and the scenes run: Escape and F12 are the window's from then on.
+  void SceneStarted(std::string_view name, int64_t ns) override;
+  // The setup screen is over and the scenes run: Escape, F12 and the seek keys are the
+  // window's from then on.
   void SetupEnded() override { scenesRunning_.store(true); }
-  double StartTimeOfDay() override { return input_.StartTimeOfDay(); }
   bool HasAudioOutput() override { return audio_.Ready(); }
-  bool OpenAudio(const AudioFormat& format, AudioSource* source) override { return audio_.Open(format, source); }
-  void CloseAudio() override { audio_.Close(); }
-  void LockAudio() override { audio_.Lock(); }
-  void UnlockAudio() override { audio_.Unlock(); }
+  bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
+  void CloseAudio() override;
 
  private:
   SdlHost();
@@ -78,12 +88,22 @@ class SdlHost : public Host {
   void HandleKeyDown(const SDL_Event& event);
   // Main thread: the newest displayed frame as voranthe-NNNN.png, its path on stderr.
   void TakeScreenshot();
+  // Main thread: hands the window the frame due now, and logs what became of the frames.
+  void ShowDueFrame();
+  // Main thread: how long SDL's event wait may sleep before the next frame is due (ms).
+  int WaitMs() const;
+  // PC thread: a seek has landed at demo time ns.
+  void Landed(int64_t ns);
   // Wakes the main thread from its wait for events (any thread).
   void WakeMainThread();
 
   SdlAudio audio_;        // the sound output
-  SdlInput input_;        // keys, the wish to end, the pause and the clock, for the PC thread
-  FrameSlot slot_;        // the newest picture, for the main thread
+  SdlInput input_;        // keys, seeks, the wish to end, the pause and the pace, for the PC thread
+  FrameQueue queue_;      // the frames on their way to their moments
+  SoundStream stream_;    // the card's stream on its way to the sound output
+  FrameLog log_;          // --frame-log
+  framehash::FrameHasher hasher_;  // the log's fingerprints (PC thread)
+  FrameSlot slot_;        // the frame due now, for the window
   SdlWindow window_;      // the window and what it shows (main thread)
   SdlKeyboard keyboard_;  // the window's key presses and typed text (main thread)
   // The setup screen is over (set by the PC thread, read by the main thread).
@@ -92,4 +112,9 @@ class SdlHost : public Host {
   std::atomic<bool> finished_{false};
   // SDL's event type that wakes the main thread (registered when SDL starts).
   uint32_t wakeEvent_ = 0;
+  // Frames that the window never took because a newer one was due first (main thread).
+  uint64_t framesReplaced_ = 0;
+  // The newest frame taken from the queue, and its raster (main thread).
+  QueuedFrame due_;
+  std::vector<uint8_t> raster_;
 };

@@ -1,5 +1,5 @@
-// The SDL host's input: keys and the user's wish to end on their way to the PC thread, the
-// pause, and the PC thread's waits on the clock.
+// The SDL host's input: keys, seeks and the user's wish to end on their way to the PC thread, the
+// pause, and the PC thread's waits for the wall.
 #include "hosts/sdl/sdl_input.h"
 
 #include <SDL.h>
@@ -7,7 +7,7 @@
 #include <climits>
 #include <csignal>
 
-#include "machine/machine.h"
+#include "hosts/sdl/sdl_clock.h"
 #include "machine/program_exit.h"
 
 namespace {
@@ -16,12 +16,6 @@ namespace {
 volatile std::sig_atomic_t signalled = 0;
 
 void OnSignal(int) { signalled = 1; }
-
-int64_t SteadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
@@ -44,19 +38,51 @@ bool SdlInput::TakeSignal() {
   return true;
 }
 
-void SdlInput::SleepUntil(int64_t ns) {
-  // One sleep to the deadline (the machine's timer may wake it a little late); keys, the
-  // user's wish to end and a signal cut it short. The PC wakes at every retrace, so a signal
-  // is taken within one refresh.
+void SdlInput::StartClock() { clock_.Anchor(0, WallNs()); }
+
+bool SdlInput::Release(int64_t demoNs) {
+  // The run may compute up to kDemoLeadNs ahead of the wall; it waits for the wall in one sleep
+  // to that moment, which keys, a seek, the user's wish to end and a signal cut short. The PC
+  // asks at every retrace, so a signal is taken within one refresh.
   for (;;) {
     if (TakeSignal()) RequestQuit();
     std::unique_lock<std::mutex> lock(inputMutex_);
     WaitWhilePaused(lock);
     ThrowIfQuitRequested();
-    const auto deadline = clock_.Deadline(ns);
-    if (!keys_.empty() || std::chrono::steady_clock::now() >= deadline) return;
-    inputArrived_.wait_until(lock, deadline);
+    lock.unlock();
+    if (seeker_.Seeking(hooks_.demoNow())) return true;
+    const int64_t landing = seeker_.TakeLanding();
+    if (landing >= 0) {
+      // The seek has landed: from here the run goes on at the wall's pace.
+      clock_.Anchor(landing, WallNs());
+      hooks_.landed(landing);
+    }
+    lock.lock();
+    if (!keys_.empty()) return false;
+    const int64_t release = clock_.DueAt(demoNs) - kDemoLeadNs;
+    const int64_t now = WallNs();
+    if (now >= release) return true;
+    inputArrived_.wait_for(lock, std::chrono::nanoseconds(release - now));
   }
+}
+
+void SdlInput::TakeKeys(std::vector<KeyPress>& keys) {
+  if (TakeSignal()) RequestQuit();
+  std::lock_guard<std::mutex> lock(inputMutex_);
+  keys.insert(keys.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+  ThrowIfQuitRequested();
+}
+
+void SdlInput::KeysRanOut() {
+  // A seek that the run cannot get to without a key (the setup screen waits for the user's
+  // choice): it lands where the run is, which waits for the user.
+  seeker_.Cancel(hooks_.demoNow());
+}
+
+void SdlInput::Seek(SeekTarget target) {
+  seeker_.Request(std::move(target));
+  inputArrived_.notify_all();
 }
 
 void SdlInput::ThrowIfQuitRequested() {
@@ -66,39 +92,21 @@ void SdlInput::ThrowIfQuitRequested() {
   }
 }
 
-int64_t SdlInput::NextInputNs() {
-  std::lock_guard<std::mutex> lock(inputMutex_);
-  if (!keys_.empty() || (quitRequested_ && !exitThrown_)) return NowNs();
-  return script_.NextNs();
-}
-
-void SdlInput::PollInput(Machine& machine) {
-  if (TakeSignal()) RequestQuit();
-  std::lock_guard<std::mutex> lock(inputMutex_);
-  // The script's keys come before the user's of the same moment.
-  script_.TypeDue(NowNs(), machine.keyboard);
-  while (!keys_.empty()) {
-    machine.keyboard.Push(keys_.front());
-    keys_.pop_front();
-  }
-  ThrowIfQuitRequested();
-}
-
 void SdlInput::RequestQuit() {
   {
     std::lock_guard<std::mutex> lock(inputMutex_);
     if (quitRequested_) return;
     quitRequested_ = true;
   }
-  quitAtNs_.store(SteadyNs());
+  quitAtNs_.store(WallNs());
   inputArrived_.notify_all();
-  wake_();
+  hooks_.wake();
 }
 
 int64_t SdlInput::QuitGraceLeftMs() const {
   const int64_t at = quitAtNs_.load();
   if (at == 0) return -1;
-  const int64_t left = at + kQuitGraceNs - SteadyNs();
+  const int64_t left = at + kQuitGraceNs - WallNs();
   return left <= 0 ? 0 : left / 1000000 + 1;
 }
 
@@ -122,9 +130,9 @@ void SdlInput::WaitWhilePaused(std::unique_lock<std::mutex>& lock) {
   if (!pauseRequested_.load()) return;
   // The machine stops here, its clock and its sound with it; the window goes on showing the
   // last picture.
-  const auto pausedAt = std::chrono::steady_clock::now();
-  holdAudio_(true);
+  clock_.Pause(WallNs());
+  hooks_.holdAudio(true);
   while (pauseRequested_.load() && !quitRequested_) inputArrived_.wait(lock);
-  clock_.LeaveOut(std::chrono::steady_clock::now() - pausedAt);
-  holdAudio_(false);
+  clock_.Resume(WallNs());
+  hooks_.holdAudio(false);
 }

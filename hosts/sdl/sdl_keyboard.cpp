@@ -34,6 +34,9 @@ KeyDown SdlKeyboard::Press(const SDL_KeyboardEvent& event, bool scenesRunning) {
   if (key.sym == SDLK_PAUSE && (key.mod & KMOD_CTRL) == 0) return Act(KeyAction::kTogglePause, repeat);
   if (scenesRunning && key.sym == SDLK_ESCAPE) return Act(KeyAction::kQuit, repeat);
   if (scenesRunning && key.sym == SDLK_F12) return Act(KeyAction::kScreenshot, repeat);
+  if (scenesRunning && key.sym == SDLK_PAGEDOWN) return Act(KeyAction::kSeekNext, repeat);
+  if (scenesRunning && key.sym == SDLK_PAGEUP) return Act(KeyAction::kSeekPrevious, repeat);
+  if (scenesRunning && key.sym == SDLK_HOME) return Act(KeyAction::kSeekFirst, repeat);
   // Ctrl+C ends the program at once, as closing the window does; Ctrl+Pause (Ctrl+Break on a
   // PC keyboard) is the PC's Ctrl+Break, which only the console's key reading sees.
   if ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c) return Act(KeyAction::kQuit, repeat);

@@ -1,5 +1,6 @@
 // The window's keyboard: SDL's key presses and typed text as PC keys, or as what they ask of
-// the window (Alt+Enter, Pause, Ctrl+C, and once the scenes run Escape and F12).
+// the window (Alt+Enter, Pause, Ctrl+C, and once the scenes run Escape, F12, Page Down, Page Up
+// and Home, which no scene reads).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ enum class KeyAction {
   kTogglePause,       // Pause: the whole machine stops until it is pressed again
   kQuit,              // Ctrl+C, and Escape once the scenes run: the program ends at once
   kScreenshot,        // F12 once the scenes run
+  kSeekNext,          // Page Down once the scenes run: the next scene
+  kSeekPrevious,      // Page Up once the scenes run: the scene before
+  kSeekFirst,         // Home once the scenes run: the first scene
 };
 
 // A key press as the window takes it.

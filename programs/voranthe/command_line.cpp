@@ -3,7 +3,9 @@
 #include "programs/voranthe/command_line.h"
 
 #include "cli/option_table.h"
+#include "cli/demo_time.h"
 #include "cli/values.h"
+#include "driver/scene_names.h"
 #include "hosts/sdl/window_limits.h"
 #include "version.h"
 
@@ -34,6 +36,30 @@ bool SetKeys(Parsed& p, const std::string& v, std::string& error) {
   return false;
 }
 
+bool SetTime(Parsed& p, const std::string& v, std::string& error) {
+  if (ParseTimeOfDay(v, p.options.timeOfDay, error)) return true;
+  error = "--time: " + error;
+  return false;
+}
+
+bool SetScene(Parsed& p, const std::string& v, std::string& error) {
+  for (std::string_view name : CaptureSceneNames())
+    if (name == v) {
+      p.options.startScene = v;
+      return true;
+    }
+  std::string names;
+  for (std::string_view name : CaptureSceneNames()) names += (names.empty() ? "" : ", ") + std::string(name);
+  error = "--scene: no scene " + v + " (scenes: " + names + ")";
+  return false;
+}
+
+bool SetAt(Parsed& p, const std::string& v, std::string& error) {
+  if (ParseDemoSeconds(v, p.options.startAtNs, error)) return true;
+  error = "--at: " + error;
+  return false;
+}
+
 const Options& Table() {
   static const Options kOptions = {
       {"--fullscreen", nullptr, "starts in full screen (Alt+Enter leaves it)",
@@ -53,6 +79,22 @@ const Options& Table() {
       {"--module", "FILE", "the music module to play instead of voranthe.s3m",
        [](Parsed& p, const std::string& v, std::string&) {
          p.options.module = v;
+         return true;
+       }},
+      {"--scene", "NAME",
+       "starts at the start of scene NAME, as the recorder's frames name it (with the setup screen's "
+       "choice from --keys, else 6)",
+       SetScene},
+      {"--at", "SECONDS", "starts at that moment of the demo (such as 30 or 12.5), as --scene does", SetAt},
+      {"--time", "HH:MM:SS.cc",
+       "the time of day the random scenes are seeded from (default: the time of day at the start); the "
+       "recorder's is 12:00:00.00",
+       SetTime},
+      {"--frame-log", "FILE",
+       "one line per displayed frame: its number, demo time, fingerprint as voranthe-frame-hashes prints "
+       "it, whether it changed, when it was shown or that it was replaced; and one per scene start",
+       [](Parsed& p, const std::string& v, std::string&) {
+         p.options.frameLog = v;
          return true;
        }},
       {"--stats", nullptr,
@@ -83,6 +125,8 @@ constexpr const char* kKeysAndCodes =
     "  F12                   a screenshot of the emulated screen: voranthe-NNNN.png in\n"
     "                        $XDG_PICTURES_DIR, else in the current folder; its path on stderr\n"
     "  Escape                ends the demo at once (exit code 255)\n"
+    "  Page Down, Page Up    the next scene, the scene before\n"
+    "  Home                  the first scene (the intro)\n"
     "\n"
     "The music module voranthe.s3m is looked for in the current folder, beside the program and\n"
     "in ../share/voranthe from the program's folder.\n"

@@ -1,6 +1,7 @@
 // The window program's command line: its options, their help text and the version.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ struct WindowOptions {
   std::string module;
   // Report on the window's frames at exit (on standard error).
   bool stats = false;
+  // The time of day the random scenes are seeded from (seconds since midnight; negative: the
+  // local time at the start).
+  double timeOfDay = -1;
+  // The frame log's file (empty: none).
+  std::string frameLog;
+  // Where the demo starts: a scene's name, or else a moment of demo time (ns; negative: the
+  // start).
+  std::string startScene;
+  int64_t startAtNs = -1;
 };
 
 // The outcome of reading the command line.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "programs/voranthe/command_line.h"
 #include "driver/program.h"
@@ -31,25 +32,45 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "voranthe: %s\n", error.c_str());
     return 1;
   }
-  host->SetKeyScript(options.keys);
+  std::vector<ScriptedKey> keys = options.keys;
+  if (!options.startScene.empty() || options.startAtNs >= 0) {
+    // A start past the setup screen takes its choice from the keys, else autodetection.
+    if (keys.empty()) ParseKeyScript("6", keys, error);
+    host->SeekAtStart(options.startScene.empty() ? SeekTarget{SeekTarget::Kind::kTime, {}, options.startAtNs}
+                                                 : SeekTarget{SeekTarget::Kind::kScene, options.startScene, 0});
+  }
+  host->SetKeys(std::move(keys));
+  if (options.timeOfDay >= 0) host->SetStartTimeOfDay(options.timeOfDay);
+  if (!options.frameLog.empty() && !host->OpenFrameLog(options.frameLog, error)) {
+    std::fprintf(stderr, "voranthe: %s\n", error.c_str());
+    return 1;
+  }
 
   int code = 0;
   std::string screen;
   {
-    Pc pc(*host);
+    std::unique_ptr<Pc> pc;
     std::thread machine([&] {
-      try {
-        code = RunVoranthe(pc, ModuleChoice{options.module, ProgramPath()});
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "voranthe: %s\n", e.what());
-        code = 1;
+      // A seek back starts the run anew, on a fresh PC, with the keys typed so far.
+      for (;;) {
+        pc = std::make_unique<Pc>(*host);
+        try {
+          code = RunVoranthe(*pc, ModuleChoice{options.module, ProgramPath()});
+        } catch (const RestartRun&) {
+          host->RestartRun();
+          continue;
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "voranthe: %s\n", e.what());
+          code = 1;
+        }
+        break;
       }
       host->ProgramFinished();
     });
     host->RunEventLoop();
     machine.join();
     host->CloseWindow();
-    screen = FinalScreenText(pc, isatty(1) != 0);
+    screen = FinalScreenText(*pc, isatty(1) != 0);
   }
   if (options.stats) std::fputs(host->StatsLine().c_str(), stderr);
   host.reset();
