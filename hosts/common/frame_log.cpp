@@ -41,6 +41,8 @@ void FrameLog::Frame(const FrameRecord& frame, int64_t shownNs) {
   WriteScenesUpTo(frame.timeNs);
   std::fprintf(file_, "frame\t%s\t%s\t%s\t%s\n", frame.hash.c_str(), FormatMs(frame.timeNs).c_str(),
                frame.changed ? "changed" : "same", shownNs < 0 ? "replaced" : FormatMs(shownNs).c_str());
+  // Line by line, so that the log can be followed as the demo plays.
+  std::fflush(file_);
 }
 
 void FrameLog::Close() {

@@ -92,6 +92,8 @@ class SdlHost : public HeadlessHost {
   void ShowDueFrame();
   // Main thread: how long SDL's event wait may sleep before the next frame is due (ms).
   int WaitMs() const;
+  // Main thread: the user asks for a seek.
+  void SeekTo(SeekTarget target);
   // PC thread: a seek has landed at demo time ns.
   void Landed(int64_t ns);
   // Wakes the main thread from its wait for events (any thread).
