@@ -131,13 +131,15 @@ void SdlHost::CloseAudio() {
 
 void SdlHost::SeekTo(SeekTarget target) {
   // What waits to be shown is of the time before the seek: the new place starts anew.
+  seekAskedNs_.store(WallNs());
   input_.Seek(std::move(target));
   queue_.Clear();
 }
 
 void SdlHost::Landed(int64_t ns) {
   hasher_ = {};
-  log_.SceneStarted("(seek)", ns);
+  const int64_t asked = seekAskedNs_.exchange(0);
+  log_.SeekLanded(ns, asked > 0 ? WallNs() - asked : 0);
   WakeMainThread();
 }
 
