@@ -18,10 +18,15 @@
 #include "machine/host.h"
 
 // A key press as the page queues it, decoded: packed is what VorantheWeb.nextKey() returns.
-//   bit 25: Ctrl+Break;  bit 24: bits 8..23 are a Unicode code point still to be turned into a
+//   bit 26: a tap on the text screen (handled by the host, see MenuKeyAt);  bit 25: Ctrl+Break;  bit 24: bits 8..23 are a Unicode code point still to be turned into a
 //   code-page-437 character (else they are the character itself);  bits 0..7: the PC scan code.
 // False when the key gives nothing the PC can take (a character outside code page 437).
 bool DecodePageKey(uint32_t packed, KeyPress& key);
+
+// The key of the numbered choice ("1. ...") on the text screen's row nearest to column, as a tap
+// on that line of a menu gives it; false when the screen is no text screen or the row holds none.
+// A tap is packed as bit 26, the row in bits 8..15 and the column in bits 0..7.
+bool MenuKeyAt(const Machine& machine, int row, int column, KeyPress& key);
 
 class WebHost : public Host {
  public:

@@ -20,7 +20,9 @@ const option = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
-const webDir = path.resolve(option('--web', 'build-web'));
+// The web build's folder; the page's own files are in its page/ folder.
+const webBuild = path.resolve(option('--web', 'build-web'));
+const webDir = fs.existsSync(path.join(webBuild, 'page', 'index.html')) ? path.join(webBuild, 'page') : webBuild;
 const nativeDir = path.resolve(option('--native', 'build'));
 const measure = args.includes('--measure');
 
