@@ -1,6 +1,8 @@
 // The page's sound output, on the browser's audio thread: the card's stream as the program hands it
 // (in floating point), kept in a ring and played at the card's rate, taking samples in between
-// (linearly) for the output's rate. It tells the page what it played every few buffers.
+// (linearly) for the output's rate. It tells the page what it played every few buffers. Where the
+// browser has no AudioWorklet (a page on plain HTTP from another machine), the page loads this file
+// as a script and plays the same ring through a script processor on its own thread.
 'use strict';
 
 // How much the ring keeps before it drops its oldest (seconds of the card's stream).
@@ -8,9 +10,9 @@ const RING_SECONDS = 0.5;
 // Output buffers (128 sample frames each) between two reports to the page.
 const BUFFERS_PER_REPORT = 8;
 
-class VorantheStream extends AudioWorkletProcessor {
-  constructor() {
-    super();
+class VorantheRing {
+  constructor(report) {
+    this.report = report;  // called with what was played, every few buffers
     this.ring = [new Float32Array(2), new Float32Array(2)];
     this.rate = 0;        // the card's sample rate (Hz)
     this.open = false;    // a stream is open
@@ -19,7 +21,6 @@ class VorantheStream extends AudioWorkletProcessor {
     this.peak = 0;        // the loudest sample played since the last report
     this.underruns = 0;   // output buffers that found the ring short while the stream ran
     this.buffers = 0;     // output buffers played
-    this.port.onmessage = (e) => this.take(e.data);
   }
 
   take(message) {
@@ -47,9 +48,8 @@ class VorantheStream extends AudioWorkletProcessor {
     }
   }
 
-  process(inputs, outputs) {
-    const left = outputs[0][0];
-    const right = outputs[0][1] || left;
+  // Fills one output buffer, at the output's sample rate.
+  fill(left, right, sampleRate) {
     if (!this.open || this.written === 0) {
       left.fill(0);
       right.fill(0);
@@ -80,11 +80,26 @@ class VorantheStream extends AudioWorkletProcessor {
       this.peak = peak;
     }
     if (++this.buffers % BUFFERS_PER_REPORT === 0) {
-      this.port.postMessage({ peak: this.peak, underruns: this.underruns });
+      this.report({ peak: this.peak, underruns: this.underruns });
       this.peak = 0;
     }
-    return true;
   }
 }
 
-registerProcessor('voranthe-stream', VorantheStream);
+if (typeof AudioWorkletProcessor === 'function') {
+  registerProcessor('voranthe-stream', class extends AudioWorkletProcessor {
+    constructor() {
+      super();
+      this.ring = new VorantheRing((report) => this.port.postMessage(report));
+      this.port.onmessage = (e) => this.ring.take(e.data);
+    }
+
+    process(inputs, outputs) {
+      // sampleRate is the audio thread's global: the output's rate.
+      this.ring.fill(outputs[0][0], outputs[0][1] || outputs[0][0], sampleRate);
+      return true;
+    }
+  });
+} else {
+  window.VorantheRing = VorantheRing;
+}

@@ -209,7 +209,9 @@
   // The card's stream, turned into floating point on its way to the audio thread's ring
   // (voranthe-audio.js), which plays it at the card's rate.
   const audio = {
-    context: null, node: null, analyser: null,
+    context: null, analyser: null,
+    node: null,       // the AudioWorklet's node, or
+    ring: null,       // without AudioWorklet, the ring that a script processor plays
     started: false,   // the context has been resumed by a gesture of the viewer's
     rate: 0,
     waiting: [],      // messages for the audio thread before its processor is there
@@ -220,27 +222,47 @@
 
   function post(message, transfer) {
     if (audio.node) audio.node.port.postMessage(message, transfer || []);
+    else if (audio.ring) audio.ring.take(message);
     else audio.waiting.push([message, transfer]);
   }
+
+  // The output, once it is there: the messages that waited for it, then the analyser behind it.
+  function outputReady(node) {
+    audio.analyser = audio.context.createAnalyser();
+    audio.analyser.fftSize = 2048;
+    node.connect(audio.analyser);
+    audio.analyser.connect(audio.context.destination);
+    for (const [message, transfer] of audio.waiting) post(message, transfer);
+    audio.waiting = [];
+  }
+  const reported = (report) => {
+    audio.peak = Math.max(audio.peak, report.peak);
+    audio.underruns = report.underruns;
+  };
 
   function startAudio() {
     if (!AudioContextClass || recording) return;
     if (!audio.context) {
       audio.context = new AudioContextClass();
-      if (!audio.context.audioWorklet) return;
-      audio.context.audioWorklet.addModule('voranthe-audio.js').then(() => {
-        audio.node = new AudioWorkletNode(audio.context, 'voranthe-stream', { outputChannelCount: [2] });
-        audio.node.port.onmessage = (e) => {
-          audio.peak = Math.max(audio.peak, e.data.peak);
-          audio.underruns = e.data.underruns;
+      if (audio.context.audioWorklet) {
+        audio.context.audioWorklet.addModule('voranthe-audio.js').then(() => {
+          audio.node = new AudioWorkletNode(audio.context, 'voranthe-stream', { outputChannelCount: [2] });
+          audio.node.port.onmessage = (e) => reported(e.data);
+          outputReady(audio.node);
+        }).catch((e) => console.warn('voranthe: no sound: ' + e.message));
+      } else {
+        // No AudioWorklet (no secure context): the same ring on the page's thread.
+        const script = document.createElement('script');
+        script.src = 'voranthe-audio.js';
+        script.onload = () => {
+          audio.ring = new window.VorantheRing(reported);
+          const node = audio.context.createScriptProcessor(2048, 0, 2);
+          node.onaudioprocess = (e) => audio.ring.fill(e.outputBuffer.getChannelData(0),
+            e.outputBuffer.getChannelData(1), audio.context.sampleRate);
+          outputReady(node);
         };
-        audio.analyser = audio.context.createAnalyser();
-        audio.analyser.fftSize = 2048;
-        audio.node.connect(audio.analyser);
-        audio.analyser.connect(audio.context.destination);
-        for (const [message, transfer] of audio.waiting) audio.node.port.postMessage(message, transfer || []);
-        audio.waiting = [];
-      }).catch((e) => console.warn('voranthe: no sound: ' + e.message));
+        document.head.appendChild(script);
+      }
     }
     audio.started = true;
     // A pause keeps the sound suspended whatever key is pressed meanwhile.
@@ -250,7 +272,7 @@
   // ---- The program's half ----
 
   window.VorantheWeb = {
-    audioAvailable: () => !!AudioContextClass && !!window.AudioWorkletNode && !recording,
+    audioAvailable: () => !!AudioContextClass && !recording,
 
     audioOpen(rate, channels) {
       audio.rate = rate;
@@ -320,6 +342,7 @@
       }
       if (!VorantheWeb.firstFrameMs) {
         VorantheWeb.firstFrameMs = performance.now();
+        performance.mark('voranthe: first picture');
         loading.hidden = true;
         if (!VorantheWeb.paused) status.textContent = '';
       }
@@ -456,7 +479,6 @@
   }
 
   let program = null;       // the program's compiled code and its glue, once loaded
-  let instanceConfig = null;  // the running instance of the program
 
   // One run of the program: a fresh instance of it, the music in its current folder, as on the
   // DOS prompt.
@@ -483,7 +505,7 @@
       },
       preRun: [() => config.FS.writeFile('voranthe.s3m', program.music)],
     };
-    instanceConfig = config;
+    performance.mark('voranthe: instance');
     program.factory(config);
     applyPause();
   }
@@ -504,7 +526,9 @@
     try {
       const [glue, wasm, music] = await Promise.all([download('voranthe.js', 'program'),
         download('voranthe.wasm', 'program'), download('voranthe.s3m', 'music')]);
+      performance.mark('voranthe: downloaded');
       const compiled = await WebAssembly.compile(wasm);
+      performance.mark('voranthe: compiled');
       // The glue defines the program's factory, VorantheProgram, as a script would.
       const script = document.createElement('script');
       script.textContent = new TextDecoder().decode(glue);

@@ -25,7 +25,7 @@ const webBuild = path.resolve(option('--web', 'build-web'));
 const webDir = fs.existsSync(path.join(webBuild, 'page', 'index.html')) ? path.join(webBuild, 'page') : webBuild;
 const nativeDir = path.resolve(option('--native', 'build'));
 const measure = args.includes('--measure');
-// --only GROUP,...: only these groups of checks (live, endings, touch, access, loading, modules, record).
+// --only GROUP,...: only these groups of checks (live, endings, touch, access, fallback, loading, modules, record).
 const only = option('--only', null)?.split(',');
 const runs = (group) => !only || only.includes(group);
 
@@ -620,6 +620,23 @@ async function touchChecks(browser, url) {
   await browser.send('Target.closeTarget', { targetId: tab.targetId });
 }
 
+// Without AudioWorklet (as on plain HTTP from another machine) the same ring plays through a
+// script processor on the page's thread.
+async function fallbackSoundCheck(browser, url) {
+  const tab = await Tab.open(browser);
+  await tab.send('Page.addScriptToEvaluateOnNewDocument', { source:
+    `Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });` });
+  await tab.send('Page.navigate', { url });
+  await tab.waitFor('VorantheWeb.setupShownMs', 20000);
+  await tab.key('6', 'Digit6', 54);
+  const intro = await tab.waitFor(introStarted, 10000);
+  if (intro !== null) await tab.waitFor(`performance.now() - VorantheWeb.startMs >= ${intro + 1500}`, 10000);
+  const sound = await tab.evaluate('VorantheWeb.audioReport()');
+  check(sound.state === 'running' && !sound.worklet && sound.peak > 0.01,
+    'without AudioWorklet the music plays through a script processor', JSON.stringify(sound));
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+}
+
 // Tab reaches every control, each showing its focus; the canvas has its name and role, the
 // status line is announced.
 async function accessibilityChecks(browser, url) {
@@ -759,14 +776,33 @@ function chromiumCpuSeconds(rootPid) {
 }
 
 async function measureWholeDemo(browser, url) {
-  const files = ['index.html', 'voranthe-page.js', 'voranthe.css', 'voranthe.js', 'voranthe.wasm', 'voranthe.s3m'];
+  // The page's files as the server has them, each as it is and after gzip -9.
+  const files = fs.readdirSync(webDir).filter((f) => !/\.(gz|br)$/.test(f));
   let raw = 0, gzipped = 0;
+  const each = [];
   for (const f of files) {
     const data = fs.readFileSync(path.join(webDir, f));
+    const packed = zlib.gzipSync(data, { level: 9 }).length;
     raw += data.length;
-    gzipped += zlib.gzipSync(data, { level: 9 }).length;
+    gzipped += packed;
+    each.push(`${f} ${(packed / 1e6).toFixed(3)}`);
   }
-  console.log(`     the page's files: ${(raw / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB after gzip -9`);
+  console.log(`     the page's files: ${(raw / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(3)} MB after gzip -9` +
+    ` (${each.join(', ')})`);
+  // The first picture, in a fresh tab each time (the files in the browser's cache after the first).
+  const firsts = [];
+  for (let i = 0; i < 5; ++i) {
+    const tab = await Tab.open(browser);
+    await tab.send('Page.navigate', { url });
+    firsts.push(Math.round(await tab.waitFor('VorantheWeb.firstFrameMs', 20000)));
+    if (i === 4) {
+      const marks = await tab.evaluate(`performance.getEntriesByType('mark')
+        .map((m) => m.name.replace('voranthe: ', '') + ' ' + Math.round(m.startTime)).join(', ')`);
+      console.log(`     the last load's steps (ms after navigation started): ${marks}`);
+    }
+    await browser.send('Target.closeTarget', { targetId: tab.targetId });
+  }
+  console.log(`     the first picture ${firsts.join(', ')} ms after navigation started (five loads)`);
   const tab = await Tab.open(browser);
   const cpuAtStart = chromiumCpuSeconds(browser.process.pid);
   const wallAtStart = Date.now();
@@ -826,6 +862,7 @@ async function main() {
     if (runs('endings')) for (const ending of endings) await endingCheck(browser, url, ending);
     if (runs('touch')) await touchChecks(browser, url);
     if (runs('access')) await accessibilityChecks(browser, url);
+    if (runs('fallback')) await fallbackSoundCheck(browser, url);
     if (runs('loading')) await loadingChecks(browser, url, base);
     if (runs('modules')) await badModuleChecks(browser, base, badModules());
     if (runs('record')) for (const keys of ['6', '1332']) await recordCheck(browser, url, keys);
