@@ -215,10 +215,26 @@
     started: false,   // the context has been resumed by a gesture of the viewer's
     rate: 0,
     waiting: [],      // messages for the audio thread before its processor is there
+    batch: null,      // the stream's sample frames not yet sent, left and right, and how many
+    batched: 0,
     peak: 0,          // the loudest sample played since the last report
     underruns: 0,     // output buffers that found the ring short
   };
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+
+  // The program hands the stream over in small pieces (one per wait); they go to the audio thread
+  // in batches of this many sample frames (23 ms at 44.1 kHz, well within the host's lead).
+  const BATCH_FRAMES = 1024;
+  const newBatch = () => [new Float32Array(BATCH_FRAMES), new Float32Array(BATCH_FRAMES)];
+  audio.batch = newBatch();
+  audio.batched = 0;
+  function sendBatch() {
+    if (audio.batched === 0) return;
+    const [left, right] = audio.batch.map((channel) => channel.subarray(0, audio.batched));
+    post({ left, right }, [audio.batch[0].buffer, audio.batch[1].buffer]);
+    audio.batch = newBatch();
+    audio.batched = 0;
+  }
 
   function post(message, transfer) {
     if (audio.node) audio.node.port.postMessage(message, transfer || []);
@@ -276,12 +292,11 @@
 
     audioOpen(rate, channels) {
       audio.rate = rate;
+      audio.batched = 0;
       post({ open: true, rate, channels });
     },
 
     audioPush(heap, at, frames, channels, bits) {
-      const left = new Float32Array(frames);
-      const right = new Float32Array(frames);
       const bytes = bits / 8;
       for (let i = 0; i < frames; ++i) {
         let first;
@@ -294,13 +309,16 @@
           second = channels > 1 ? (((heap[at + 2] | (heap[at + 3] << 8)) << 16) >> 16) / 32768 : first;
         }
         at += bytes * channels;
-        left[i] = first;
-        right[i] = second;
+        audio.batch[0][audio.batched] = first;
+        audio.batch[1][audio.batched] = second;
+        if (++audio.batched === BATCH_FRAMES) sendBatch();
       }
-      post({ left, right }, [left.buffer, right.buffer]);
     },
 
-    audioClose() { post({ close: true }); },
+    audioClose() {
+      sendBatch();
+      post({ close: true });
+    },
 
     nextKey: () => (keys.length ? keys.shift() : -1),
     hasKey: () => keys.length > 0,
@@ -340,6 +358,8 @@
         VorantheWeb.setupShownMs = performance.now();
         if (!VorantheWeb.scenesRunning) startButton.hidden = false;
       }
+      // The Start control goes with the setup screen, however it was left.
+      if (VorantheWeb.scenesRunning && !startButton.hidden) startButton.hidden = true;
       if (!VorantheWeb.firstFrameMs) {
         VorantheWeb.firstFrameMs = performance.now();
         performance.mark('voranthe: first picture');
@@ -351,7 +371,6 @@
     // The procedures in the order they started, with the program's clock (ms) at each start.
     sceneStarted(name, ms) {
       VorantheWeb.scenes.push({ name, ms });
-      if (VorantheWeb.scenesRunning) startButton.hidden = true;
     },
     scenes: [],
 

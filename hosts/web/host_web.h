@@ -5,9 +5,10 @@
 // nothing here waits by spinning. The page's half (web/voranthe-page.js, the object VorantheWeb)
 // owns the canvas, queues the keys and plays what this half hands it.
 //
-// The page's own keys, as the window's: Pause stops the program, its clock and its sound until it
-// is pressed again (the program waits on a promise meanwhile, so the page sleeps too); Ctrl+C and,
-// once the scenes run, Escape end the program at once (exit code 255).
+// The page's own keys, as the window's: Pause (P and space once the scenes run, the pause control,
+// a hidden tab) stops the program, its clock and its sound until it is pressed again (the program
+// waits on a promise meanwhile, so the page sleeps too); Ctrl+C, the end control and, once the
+// scenes run, Escape end the program at once (exit code 255).
 #pragma once
 
 #include <array>
@@ -18,8 +19,9 @@
 #include "machine/host.h"
 
 // A key press as the page queues it, decoded: packed is what VorantheWeb.nextKey() returns.
-//   bit 26: a tap on the text screen (handled by the host, see MenuKeyAt);  bit 25: Ctrl+Break;  bit 24: bits 8..23 are a Unicode code point still to be turned into a
-//   code-page-437 character (else they are the character itself);  bits 0..7: the PC scan code.
+//   bit 26: a tap on the text screen (see MenuKeyAt, not decoded here);  bit 25: Ctrl+Break;
+//   bit 24: bits 8..23 are a Unicode code point still to be turned into a code-page-437 character
+//   (else they are the character itself);  bits 0..7: the PC scan code.
 // False when the key gives nothing the PC can take (a character outside code page 437).
 bool DecodePageKey(uint32_t packed, KeyPress& key);
 

@@ -390,6 +390,8 @@ async function liveChecks(browser, url) {
     `(VorantheWeb.scenes.find((s) => s.name === 'IntroCaptions') || {}).ms`, 10000);
   check(intro !== null, 'the setup screen takes 6 and the intro starts');
   if (intro === null) return tab;
+  check(await tab.waitFor(`document.getElementById('start').hidden`, 5000),
+    'the Start control is gone once the scenes run (6 typed)');
 
   // Pause while the first caption fades in (from about 0.75 s to 1.55 s into the intro, a step
   // every fourth frame): the picture and the sound stand still until Pause is pressed again.
