@@ -664,6 +664,21 @@ async function accessibilityChecks(browser, url) {
   check(roles.role === 'img' && !!roles.name && roles.live === 'polite' && roles.flashing,
     'the canvas has a role and a name, the status line is announced, a note tells of flashing pictures',
     JSON.stringify(roles));
+  // A phone held sideways, and a large screen.
+  const layout = async (width, height, mobile) => {
+    await tab.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile });
+    return tab.evaluate(`(() => { const c = document.getElementById('canvas').getBoundingClientRect();
+      return { canvasHeight: c.height, height: innerHeight,
+               button: parseFloat(getComputedStyle(document.getElementById('pause')).fontSize),
+               keys: parseFloat(getComputedStyle(document.getElementById('keys')).fontSize) }; })()`);
+  };
+  const phone = await layout(844, 390, true);
+  check(phone.canvasHeight >= phone.height - 1, 'a phone held sideways gives the screen the whole height',
+    JSON.stringify(phone));
+  const desk = await layout(960, 800, false);
+  const large = await layout(2560, 1440, false);
+  check(large.button > desk.button * 1.5 && large.keys > desk.keys * 1.5,
+    'on a large screen the controls and the key line grow', JSON.stringify({ desk, large }));
   check(tab.errors.length === 0, 'accessibility: no error in the console', tab.errors.join(' | '));
   await browser.send('Target.closeTarget', { targetId: tab.targetId });
 }
