@@ -12,6 +12,7 @@
 #include "machine/machine.h"
 #include "machine/palette.h"
 #include "machine/program_exit.h"
+#include "machine/screen.h"
 
 // The page's half of the host (web/voranthe-page.js).
 EM_JS(double, web_time_of_day, (), {
