@@ -1,11 +1,14 @@
 // The window program's command line and the key scripts that both hosts type.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "programs/voranthe/command_line.h"
 #include "hosts/common/keyscript.h"
+#include "testing.h"
 #include "version.h"
 
 namespace {
@@ -61,8 +64,9 @@ TEST(CommandLine, MistakesEndWithCode2AndSayWhat) {
     std::string said;  // part of the message on standard error
   };
   const Case cases[] = {
-      {{"--bogus"}, "unknown option --bogus (options: --fullscreen, --window, --keys, --module, --scene, --at, "
-                    "--time, --frame-log, --stats, --help, --version)"},
+      {{"--bogus"}, "unknown option --bogus (options: --fullscreen, --window, --keys, --module, --present, "
+                    "--scale, --aspect, --display, --config, --no-config, --scene, --at, --time, --frame-log, "
+                    "--stats, --help, --version)"},
       {{"--scene", "Plasma"}, "--scene: no scene Plasma (scenes: Driver, SetupScreen, IntroCaptions, DotTunnelA"},
       {{"--at", "-3"}, "--at: '-3' is not a number of seconds"},
       {{"--at=1.2345"}, "--at: '1.2345' is not a number of seconds"},
@@ -88,6 +92,14 @@ TEST(CommandLine, MistakesEndWithCode2AndSayWhat) {
       {{"--keys", "\\x4"}, "--keys: bad key escape"},
       {{"--keys=\\x00"}, "--keys: \\x00 must be followed"},
       {{"--module"}, "FILE"},
+      {{"--present=vsync"}, "--present: 'vsync' is not auto, emulated or display"},
+      {{"--scale", "Integer"}, "--scale: 'Integer' is not sharp, integer or stretch"},
+      {{"--aspect=16:10"}, "--aspect: '16:10' is not 4:3 or square"},
+      {{"--display=-1"}, "--display: '-1' is not a monitor's number from 0 to 63"},
+      {{"--display=64"}, "from 0 to 63"},
+      {{"--display="}, "--display needs a non-empty value"},
+      {{"--display=99999999999999999999"}, "from 0 to 63"},
+      {{"--config", "/nonexistent/voranthe.conf"}, "cannot read /nonexistent/voranthe.conf: No such file"},
   };
   for (const Case& c : cases) {
     const CommandLine line = Parse(c.args);
@@ -111,6 +123,69 @@ TEST(CommandLine, HelpDescribesEveryOptionAndKey) {
   for (size_t end; (end = line.out.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 92u) << line.out.substr(start, end - start);
   EXPECT_EQ(Parse({"-h"}).out, line.out);
+}
+
+TEST(CommandLine, DisplayOptionsTakeTheirNames) {
+  using frame_choice::PresentMode;
+  using picture_layout::Aspect;
+  using picture_layout::ScaleMode;
+  struct Case {
+    std::vector<std::string> args;
+    PresentMode present;
+    ScaleMode scale;
+    Aspect aspect;
+    int display;
+  };
+  const Case cases[] = {
+      {{}, PresentMode::kAuto, ScaleMode::kSharp, Aspect::k4By3, -1},
+      {{"--present=display", "--scale", "integer", "--display", "1"}, PresentMode::kDisplay, ScaleMode::kInteger,
+       Aspect::k4By3, 1},
+      {{"--present", "emulated", "--scale=stretch", "--aspect=square", "--display=63"}, PresentMode::kEmulated,
+       ScaleMode::kStretch, Aspect::kSquare, 63},
+      {{"--aspect", "square", "--aspect", "4:3", "--display=007"}, PresentMode::kAuto, ScaleMode::kSharp,
+       Aspect::k4By3, 7},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = Parse(c.args);
+    ASSERT_EQ(line.exitCode, -1) << line.err;
+    EXPECT_EQ(line.options.present, c.present) << line.options.display;
+    EXPECT_EQ(line.options.scale, c.scale) << line.options.display;
+    EXPECT_EQ(line.options.aspect, c.aspect) << line.options.display;
+    EXPECT_EQ(line.options.display, c.display);
+  }
+}
+
+TEST(CommandLine, TheConfigurationFileComesFirstAndTheCommandLineOverridesIt) {
+  const std::string home = TempDir("window-config");
+  const std::string path = home + "/voranthe/voranthe.conf";
+  std::filesystem::create_directories(home + "/voranthe");
+  std::ofstream(path) << "# the menu entry's settings\nfullscreen = yes\nscale = integer\nkeys = 6\ndisplay = 1\n";
+  const auto parse = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "voranthe");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return ParseWindowCommandLine(int(argv.size()), argv.data(), ConfigHome{home.c_str(), "/nonexistent"});
+  };
+  CommandLine line = parse({"--scale", "stretch"});
+  ASSERT_EQ(line.exitCode, -1) << line.err;
+  EXPECT_TRUE(line.options.fullscreen);
+  EXPECT_EQ(line.options.scale, picture_layout::ScaleMode::kStretch);
+  EXPECT_EQ(line.options.keys.size(), 1u);
+  EXPECT_EQ(line.options.display, 1);
+
+  line = parse({"--no-config"});
+  ASSERT_EQ(line.exitCode, -1) << line.err;
+  EXPECT_FALSE(line.options.fullscreen);
+  EXPECT_EQ(line.options.display, -1);
+
+  // A bad value is the option's own error, at the file's line; --help still helps.
+  std::ofstream(path) << "keys = 6\n\naspect = 5:4\n";
+  line = parse({});
+  EXPECT_EQ(line.exitCode, 2);
+  EXPECT_EQ(line.err, "voranthe: " + path + ":3: --aspect: '5:4' is not 4:3 or square\n");
+  EXPECT_EQ(parse({"--help"}).exitCode, 0);
+  EXPECT_EQ(parse({"--no-config"}).exitCode, -1);
+  std::filesystem::remove_all(home);
 }
 
 TEST(CommandLine, VersionIsTheProjectsVersion) {

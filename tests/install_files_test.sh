@@ -43,6 +43,7 @@ else
            share/man/man6/voranthe-record.6.gz share/applications/org.voranthe.voranthe.desktop \
            share/metainfo/org.voranthe.voranthe.metainfo.xml share/doc/voranthe/README.md \
            share/doc/voranthe/LICENSE share/doc/voranthe/copyright share/doc/voranthe/changelog.gz \
+           share/doc/voranthe/voranthe.conf.example \
            share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/voranthe.png; do
     [ -s "$stage/usr/$f" ] || note_failure "cmake --install did not install $f"
   done

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/pictures.h"
+#include "assets/window_icon.h"
 #include "machine/palette.h"
 #include "runtime/bios.h"
 #include "scenes/effects/random_dot_logo.h"
@@ -541,6 +542,12 @@ TEST(Icon, WrittenPngReadsBackAsTheSamePixels) {
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
   EXPECT_EQ(pixels, icon.rgba);
   EXPECT_FALSE(WriteIconPng(icon, ::testing::TempDir() + "no-such-folder/icon.png"));
+}
+
+TEST(Icon, TheWindowsIconIsTheInstalledIconAtItsSize) {
+  const Icon icon = DrawIcon(kWindowIconSize);
+  const std::vector<uint8_t> embedded(kWindowIconRgba, kWindowIconRgba + sizeof kWindowIconRgba);
+  EXPECT_EQ(embedded, icon.rgba);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ struct Decoded {
   int width = 0, height = 0, bitDepth = 0, colourType = 0;
   std::vector<uint8_t> palette;  // RGB triples
   std::vector<uint8_t> pixels;
+  // The pHYs chunk: there, and its pixels per unit across and down and its unit.
+  bool hasAspect = false;
+  uint32_t perUnitX = 0, perUnitY = 0;
+  int unit = -1;
 };
 
 // Reads a PNG with libpng, without any transformation: its palette and its indices.
@@ -45,6 +49,10 @@ Decoded Decode(const std::vector<uint8_t>& file) {
   d.height = int(png_get_image_height(png, info));
   d.bitDepth = png_get_bit_depth(png, info);
   d.colourType = png_get_color_type(png, info);
+  png_uint_32 across = 0, down = 0;
+  int unit = 0;
+  d.hasAspect = png_get_pHYs(png, info, &across, &down, &unit) != 0;
+  d.perUnitX = across, d.perUnitY = down, d.unit = unit;
   png_colorp palette = nullptr;
   int entries = 0;
   png_get_PLTE(png, info, &palette, &entries);
@@ -79,6 +87,22 @@ TEST(Screenshot, DecodesToTheRasterAndTheDac) {
     EXPECT_EQ(d.palette[2], 4);
     EXPECT_EQ(d.pixels, pixels) << width << "x" << height;
   }
+}
+
+TEST(Screenshot, RecordsThePixelsAspectOnlyWhenGiven) {
+  std::vector<uint8_t> pixels(320 * 400, 5), dac(768, 9);
+  const Decoded plain = Decode(EncodeIndexedPng(320, 400, pixels.data(), dac.data(), kScreenshotPngLevel));
+  ASSERT_TRUE(plain.ok);
+  EXPECT_FALSE(plain.hasAspect);
+  // A 320x400 raster shown at 4:3: 3 pixels across for 5 down, a ratio without a unit.
+  const PngPixelAspect aspect = {0, 0, 0, 3, 0, 0, 0, 5, 0};
+  const Decoded shaped = Decode(EncodeIndexedPng(320, 400, pixels.data(), dac.data(), kScreenshotPngLevel, &aspect));
+  ASSERT_TRUE(shaped.ok);
+  EXPECT_TRUE(shaped.hasAspect);
+  EXPECT_EQ(shaped.perUnitX, 3u);
+  EXPECT_EQ(shaped.perUnitY, 5u);
+  EXPECT_EQ(shaped.unit, PNG_RESOLUTION_UNKNOWN);
+  EXPECT_EQ(shaped.pixels, pixels);
 }
 
 TEST(Screenshot, TakesTheNextFreeNumber) {

@@ -36,7 +36,7 @@ void AppendChunk(std::vector<uint8_t>& out, const char type[4], const std::vecto
 }  // namespace
 
 std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixels, const uint8_t* dac,
-                                      int level) {
+                                      int level, const PngPixelAspect* aspect) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> out(kSignature, kSignature + 8);
 
@@ -55,6 +55,8 @@ std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixe
     palette[size_t(i) * 3 + 2] = rgb.blue;
   }
   AppendChunk(out, "PLTE", palette);
+  // Before the image data, as PNG wants it.
+  if (aspect) AppendChunk(out, "pHYs", aspect->data(), aspect->size());
 
   // Each row behind filter type 0 (none): the indices as they are.
   const size_t rowBytes = size_t(width) + 1;
@@ -86,8 +88,8 @@ std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixe
 }
 
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const uint8_t* dac, int level) {
-  const std::vector<uint8_t> png = EncodeIndexedPng(width, height, pixels, dac, level);
+                     const uint8_t* dac, int level, const PngPixelAspect* aspect) {
+  const std::vector<uint8_t> png = EncodeIndexedPng(width, height, pixels, dac, level, aspect);
   if (png.empty()) return false;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;

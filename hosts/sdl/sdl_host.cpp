@@ -11,6 +11,7 @@
 
 #include "driver/scene_names.h"
 #include "hosts/common/indexed_png.h"
+#include "hosts/common/picture_layout.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/sdl_clock.h"
 #include "machine/scanout.h"
@@ -32,6 +33,7 @@ bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
   // Only real displays: the X server or Wayland compositor named in the environment, else the
   // console's own (KMS). SDL would otherwise fall back to drawing nowhere. An explicit
   // SDL_VIDEODRIVER is taken as it is.
+  NameWindowClass();
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -81,16 +83,18 @@ SdlHost::~SdlHost() {
 
 std::string SdlHost::StatsLine() const {
   FrameSlot::Counts counts = slot_.counts();
-  // The frames replaced before the window took them count as displayed and never presented.
-  counts.displayed += framesReplaced_;
-  counts.lost += framesReplaced_;
+  // The frames passed over for a newer one before the window took them count as displayed and
+  // never presented.
+  counts.displayed += chooser_.FramesNeverShown();
+  counts.lost += chooser_.FramesNeverShown();
   const SdlWindow::CpuTimes& cpu = window_.cpu();
   const int64_t first = window_.firstPictureNs();
-  char line[512];
+  char line[640];
   std::snprintf(line, sizeof line,
-                "voranthe: frames displayed %llu, changed %llu, presented %llu, never presented %llu; "
-                "first picture %lld ms after start; renderer %s (%s), its calls on the window thread %.3f s of CPU "
-                "(uploading %.3f, drawing %.3f, presenting %.3f)\n",
+                "voranthe: present %s, refresh %d Hz; frames displayed %llu, changed %llu, presented %llu, "
+                "never presented %llu; first picture %lld ms after start; renderer %s (%s), its calls on the "
+                "window thread %.3f s of CPU (uploading %.3f, drawing %.3f, presenting %.3f)\n",
+                frame_choice::PresentModeName(window_.presentMode()), window_.refreshHz(),
                 static_cast<unsigned long long>(counts.displayed), static_cast<unsigned long long>(counts.changed),
                 static_cast<unsigned long long>(window_.framesPresented()),
                 static_cast<unsigned long long>(counts.lost), static_cast<long long>(first < 0 ? -1 : first / 1000000),
@@ -163,9 +167,13 @@ void SdlHost::ShowDueFrame() {
   std::vector<FrameRecord> replaced;
   const bool due = queue_.TakeDue(input_.clock().DemoAt(WallNs()), due_, replaced);
   for (const FrameRecord& record : queue_.TakeOverflow()) replaced.push_back(record);
-  framesReplaced_ += replaced.size();
+  framesOut_ += int64_t(replaced.size());
   for (const FrameRecord& record : replaced) log_.Frame(record, -1);
   if (!due) return;
+  // In display mode the renderer's vsync holds each presentation to a refresh of the display,
+  // so the frame taken here is the newest due at the refresh, and those before it that a slower
+  // display had no refresh for are passed over.
+  chooser_.Refresh(framesOut_++);
   if (!due_.pixels.empty()) raster_.swap(due_.pixels);
   DisplayFrame frame;
   frame.number = due_.record.number;
@@ -255,7 +263,10 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
       input_.RequestQuit();
       break;
     case KeyAction::kScreenshot:
-      TakeScreenshot();
+      TakeScreenshot(false);
+      break;
+    case KeyAction::kScreenshotAsSeen:
+      TakeScreenshot(true);
       break;
     case KeyAction::kSeekNext:
       SeekTo(SeekTarget{SeekTarget::Kind::kNextScene, {}, 0});
@@ -272,13 +283,25 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
   }
 }
 
-void SdlHost::TakeScreenshot() {
+void SdlHost::TakeScreenshot(bool asSeen) {
   SlotPicture picture;
   if (!slot_.Newest(picture)) return;
+  int width = picture.width, height = kRasterLines;
+  // The raster's own pixels keep the shape the window gives them, for viewers that read it.
+  const PngPixelAspect shape = picture_layout::PhysChunkData(picture_layout::RasterPixelAspect(
+      picture_layout::SourceOfRaster(width, height), window_.settings().aspect));
+  const PngPixelAspect* aspect = &shape;
+  if (asSeen) {
+    // The picture at 4:3 in whole source pixels, without smoothing.
+    picture.pixels = picture_layout::ScaleRaster(picture.pixels.data(), width, height, picture_layout::kAsSeenWidth,
+                                                 picture_layout::kAsSeenHeight);
+    width = picture_layout::kAsSeenWidth;
+    height = picture_layout::kAsSeenHeight;
+    aspect = nullptr;  // square pixels
+  }
   const std::string path = NextScreenshotPath(ScreenshotFolder());
-  if (path.empty() ||
-      !WriteIndexedPng(path, picture.width, kRasterLines, picture.pixels.data(), picture.dac.data(),
-                       kScreenshotPngLevel)) {
+  if (path.empty() || !WriteIndexedPng(path, width, height, picture.pixels.data(), picture.dac.data(),
+                                       kScreenshotPngLevel, aspect)) {
     std::fprintf(stderr, "voranthe: cannot write a screenshot%s%s\n", path.empty() ? "" : " to ", path.c_str());
     return;
   }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/frame_choice.h"
 #include "hosts/common/frame_hash.h"
 #include "hosts/common/frame_log.h"
 #include "hosts/common/frame_queue.h"
@@ -68,8 +69,9 @@ class SdlHost : public HeadlessHost {
   void ProgramFinished();
   // Main thread: closes the window. The sound output is closed with the host.
   void CloseWindow() { window_.Close(); }
-  // The frames the emulated display showed and what became of them, and when the first
-  // reached the window, as one line for standard error.
+  // The presenting mode that ran and the display's refresh, the frames the emulated display
+  // showed and what became of them, and when the first reached the window, as one line for
+  // standard error.
   std::string StatsLine() const;
 
   // The Host interface, called on the PC thread: the headless host's clock, keys and sound
@@ -77,7 +79,7 @@ class SdlHost : public HeadlessHost {
   void FrameDisplayed(const DisplayFrame& frame) override;
   bool WantsPictures() override { return !input_.seeker().Busy(); }
   void SceneStarted(std::string_view name, int64_t ns) override;
-  // The setup screen is over and the scenes run: Escape, F12 and the seek keys are the
+  // The setup screen is over and the scenes run: Escape, F12, Shift+F12 and the seek keys are the
   // window's from then on.
   void SetupEnded() override { scenesRunning_.store(true); }
   bool HasAudioOutput() override { return audio_.Ready(); }
@@ -91,8 +93,10 @@ class SdlHost : public HeadlessHost {
   // Main thread: one event from SDL.
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
-  // Main thread: the newest displayed frame as voranthe-NNNN.png, its path on stderr.
-  void TakeScreenshot();
+  // Main thread: the newest displayed frame as voranthe-NNNN.png, its path on stderr: the
+  // raster's own pixels with their shape in a pHYs chunk, or (asSeen) scaled to 4:3 as the
+  // window shows it.
+  void TakeScreenshot(bool asSeen);
   // Main thread: hands the window the frame due now, and logs what became of the frames.
   void ShowDueFrame();
   // Main thread: how long SDL's event wait may sleep before the next frame is due (ms).
@@ -119,10 +123,13 @@ class SdlHost : public HeadlessHost {
   std::atomic<bool> finished_{false};
   // SDL's event type that wakes the main thread (registered when SDL starts).
   uint32_t wakeEvent_ = 0;
-  // Frames that the window never took because a newer one was due first (main thread).
-  uint64_t framesReplaced_ = 0;
   // When the user asked for the seek that runs (wall ns; 0: none, or the one at the start).
   std::atomic<int64_t> seekAskedNs_{0};
+  // The frames taken from the queue in their order, each shown or passed over for a newer one
+  // due first (main thread): the chooser counts them by their place in that order, and
+  // framesOut_ is the next place.
+  frame_choice::FrameChooser chooser_;
+  int64_t framesOut_ = 0;
   // The newest frame taken from the queue, and its raster (main thread).
   QueuedFrame due_;
   std::vector<uint8_t> raster_;

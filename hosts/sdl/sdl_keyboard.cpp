@@ -33,7 +33,8 @@ KeyDown SdlKeyboard::Press(const SDL_KeyboardEvent& event, bool scenesRunning) {
   // Pause alone (Ctrl+Pause is the PC's Ctrl+Break, for the program).
   if (key.sym == SDLK_PAUSE && (key.mod & KMOD_CTRL) == 0) return Act(KeyAction::kTogglePause, repeat);
   if (scenesRunning && key.sym == SDLK_ESCAPE) return Act(KeyAction::kQuit, repeat);
-  if (scenesRunning && key.sym == SDLK_F12) return Act(KeyAction::kScreenshot, repeat);
+  if (scenesRunning && key.sym == SDLK_F12)
+    return Act((key.mod & KMOD_SHIFT) != 0 ? KeyAction::kScreenshotAsSeen : KeyAction::kScreenshot, repeat);
   if (scenesRunning && key.sym == SDLK_PAGEDOWN) return Act(KeyAction::kSeekNext, repeat);
   if (scenesRunning && key.sym == SDLK_PAGEUP) return Act(KeyAction::kSeekPrevious, repeat);
   if (scenesRunning && key.sym == SDLK_HOME) return Act(KeyAction::kSeekFirst, repeat);

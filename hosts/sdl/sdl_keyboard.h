@@ -1,6 +1,6 @@
 // The window's keyboard: SDL's key presses and typed text as PC keys, or as what they ask of
-// the window (Alt+Enter, Pause, Ctrl+C, and once the scenes run Escape, F12, Page Down, Page Up
-// and Home, which no scene reads).
+// the window (Alt+Enter, Pause, Ctrl+C, and once the scenes run Escape, F12, Shift+F12, Page Down,
+// Page Up and Home, which no scene reads).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@ enum class KeyAction {
   kToggleFullScreen,  // Alt+Enter
   kTogglePause,       // Pause: the whole machine stops until it is pressed again
   kQuit,              // Ctrl+C, and Escape once the scenes run: the program ends at once
-  kScreenshot,        // F12 once the scenes run
+  kScreenshot,        // F12 once the scenes run: the raster's own pixels
+  kScreenshotAsSeen,  // Shift+F12 once the scenes run: the picture at 4:3 as the window shows it
   kSeekNext,          // Page Down once the scenes run: the next scene
   kSeekPrevious,      // Page Up once the scenes run: the scene before
   kSeekFirst,         // Home once the scenes run: the first scene

@@ -1,4 +1,4 @@
-// The window's picture: the raster's colours into a texture, and its sharp scaling.
+// The window's picture: the raster's colours into a texture, and its scaling.
 #include "hosts/sdl/sdl_picture.h"
 
 #include <SDL.h>
@@ -79,28 +79,34 @@ void SdlPicture::Upload(const SlotPicture& picture, int64_t& cpuNs) {
 void SdlPicture::Draw(int outW, int outH) {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  const sharp::Rect r = sharp::PictureRect(outW, outH);
+  const picture_layout::Layout layout = picture_layout::PictureLayout(
+      picture_layout::SourceOfRaster(sourceWidth_, kRasterLines), outW, outH, scale_, aspect_, maxTextureSide_);
+  const picture_layout::Rect& r = layout.picture;
   if (!source_ || r.w <= 0 || r.h <= 0) {
     SDL_RenderClear(renderer_);
     return;
   }
   DrawBars(r, outW, outH);
   const SDL_Rect dest{r.x, r.y, r.w, r.h};
-  if (!DrawSharp(dest)) DrawSmooth(dest);
+  // Integer scaling has whole factors already: the source as it is, by nearest sampling.
+  if (!layout.smooth) {
+    SDL_RenderCopy(renderer_, source_, nullptr, &dest);
+    return;
+  }
+  if (!DrawSharp(dest, layout.factorX, layout.factorY)) DrawSmooth(dest);
 }
 
-void SdlPicture::DrawBars(const sharp::Rect& r, int outW, int outH) {
+void SdlPicture::DrawBars(const picture_layout::Rect& r, int outW, int outH) {
   // The picture covers the rest.
-  const SDL_Rect bars[2] = {r.w < outW ? SDL_Rect{0, 0, r.x, outH} : SDL_Rect{0, 0, outW, r.y},
-                            r.w < outW ? SDL_Rect{r.x + r.w, 0, outW - r.x - r.w, outH}
-                                       : SDL_Rect{0, r.y + r.h, outW, outH - r.y - r.h}};
+  const SDL_Rect bars[4] = {{0, 0, r.x, outH},
+                            {r.x + r.w, 0, outW - r.x - r.w, outH},
+                            {r.x, 0, r.w, r.y},
+                            {r.x, r.y + r.h, r.w, outH - r.y - r.h}};
   for (const SDL_Rect& bar : bars)
     if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
 }
 
-bool SdlPicture::DrawSharp(const SDL_Rect& dest) {
-  const int fx = sharp::Factor(sourceWidth_, dest.w, maxTextureSide_);
-  const int fy = sharp::Factor(kRasterLines, dest.h, maxTextureSide_);
+bool SdlPicture::DrawSharp(const SDL_Rect& dest, int fx, int fy) {
   const int mw = sourceWidth_ * fx, mh = kRasterLines * fy;
   // Blown up to the picture's size exactly: drawn as it is.
   if (mw == dest.w && mh == dest.h) return SDL_RenderCopy(renderer_, source_, nullptr, &dest) == 0;

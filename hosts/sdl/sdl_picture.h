@@ -1,11 +1,11 @@
-// The picture in the window: the raster in colour in a texture of its own size, drawn sharply
-// scaled and letterboxed into the renderer's output.
+// The picture in the window: the raster in colour in a texture of its own size, drawn scaled as
+// --scale and --aspect ask (sharply by default) and letterboxed into the renderer's output.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "hosts/common/sharp_scale.h"
+#include "hosts/common/picture_layout.h"
 #include "hosts/sdl/frame_slot.h"
 
 struct SDL_Renderer;
@@ -24,6 +24,11 @@ class SdlPicture {
   // renderer draws into textures; maxTextureSide: its largest texture's side. False and error
   // (one line) when the format cannot be had.
   bool Open(SDL_Renderer* renderer, uint32_t format, bool canMagnify, int maxTextureSide, std::string& error);
+  // How the picture is scaled and its shape (sharp and 4:3 until set).
+  void SetLayout(picture_layout::ScaleMode scale, picture_layout::Aspect aspect) {
+    scale_ = scale;
+    aspect_ = aspect;
+  }
   // Lets go of the textures and the format (before the renderer goes).
   void Close();
   // The renderer lost its textures: they are made anew with the next picture.
@@ -41,11 +46,12 @@ class SdlPicture {
   void Draw(int outW, int outH);
 
  private:
-  // Black where the picture is not: the bars on either side of r, or above and below.
-  void DrawBars(const sharp::Rect& r, int outW, int outH);
-  // Sharp scaling: the raster blown up by whole factors (every pixel the same size), then shrunk
-  // smoothly to dest, so no row or column comes out wider. False when it could not be drawn.
-  bool DrawSharp(const SDL_Rect& dest);
+  // Black where the picture is not: the bars on either side of r, and above and below it.
+  void DrawBars(const picture_layout::Rect& r, int outW, int outH);
+  // Sharp scaling: the raster blown up by the whole factors fx x fy (every pixel the same size),
+  // then shrunk smoothly to dest, so no row or column comes out wider. False when it could not
+  // be drawn.
+  bool DrawSharp(const SDL_Rect& dest, int fx, int fy);
   // The texture of mw x mh pixels that the raster is blown up into (made when its size
   // changes); nullptr when it cannot be made.
   SDL_Texture* Magnified(int mw, int mh);
@@ -64,4 +70,7 @@ class SdlPicture {
   bool magnifiedStale_ = true;  // magnified_ does not yet show source_
   bool canMagnify_ = true;      // the renderer draws into textures
   int maxTextureSide_ = 4096;
+  // How the picture is scaled (--scale) and its shape (--aspect).
+  picture_layout::ScaleMode scale_ = picture_layout::ScaleMode::kSharp;
+  picture_layout::Aspect aspect_ = picture_layout::Aspect::k4By3;
 };

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
+#include "assets/window_icon.h"
 #include "hosts/sdl/cpu_timer.h"
 #include "hosts/sdl/window_limits.h"
 #include "hosts/sdl/x11_watch.h"
@@ -48,17 +50,20 @@ int LargestDisplaySide() {
   return std::min(side, kMaxWindowSide);
 }
 
-// The display's refresh from which the renderer's vsync paces the pictures: a slower display
-// would hold the presentation back, so there the display's own 70.086 Hz paces them.
-constexpr int kVsyncMinimumHz = 70;
+// The display's refresh from which the renderer's vsync paces the pictures as they are due: a
+// slower display would hold them back, so there vsync is for display mode alone.
+constexpr int kVsyncMinimumHz = frame_choice::kEmulatedRateHz;
+
+// The window's class (NameWindowClass).
+constexpr const char* kWindowClass = "voranthe";
 
 // The initial window: the largest of a few 4:3 sizes that leaves a tenth of the desktop free.
-void InitialWindowSize(int& width, int& height) {
+void InitialWindowSize(int display, int& width, int& height) {
   static const int kSizes[][2] = {{1920, 1440}, {1280, 960}, {960, 720}, {640, 480}};
   width = 960;
   height = 720;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
   for (const auto& size : kSizes) {
     width = size[0];
     height = size[1];
@@ -66,14 +71,36 @@ void InitialWindowSize(int& width, int& height) {
   }
 }
 
+// The program's icon for the desktop to show with the window (SDL copies the pixels).
+void SetIcon(SDL_Window* window) {
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kWindowIconRgba), kWindowIconSize,
+                                                             kWindowIconSize, 32, kWindowIconSize * 4,
+                                                             SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
 }  // namespace
 
+void NameWindowClass() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+}
+
 bool SdlWindow::Open(const SdlWindowSettings& settings, std::string& error) {
+  settings_ = settings;
+  int display = std::max(settings.display, 0);
+  if (display >= SDL_GetNumVideoDisplays()) {
+    std::fprintf(stderr, "voranthe: there is no display %d; the window opens on display 0\n", display);
+    display = 0;
+  }
   int width = settings.width, height = settings.height;
-  if (width <= 0 || height <= 0) InitialWindowSize(width, height);
+  if (width <= 0 || height <= 0) InitialWindowSize(display, width, height);
   // Full screen from the start takes the desktop's size; the window's own size is kept for
-  // when Alt+Enter leaves it.
-  window_ = SDL_CreateWindow("VORANTHE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  // when Alt+Enter leaves it. Full screen is on the display the window is on.
+  window_ = SDL_CreateWindow("VORANTHE", int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                             int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
@@ -81,6 +108,7 @@ bool SdlWindow::Open(const SdlWindowSettings& settings, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+  SetIcon(window_);
   if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   if (!OpenRenderer(error)) {
     SDL_DestroyWindow(window_);
@@ -106,7 +134,13 @@ bool SdlWindow::OpenRenderer(std::string& error) {
   int refresh = 0;
   if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0)
     refresh = mode.refresh_rate;
-  const Uint32 vsync = refresh >= kVsyncMinimumHz ? SDL_RENDERER_PRESENTVSYNC : 0;
+  // Vsync where the display paces the frames as they are due, and wherever display mode may
+  // run (asked, or auto on a display whose rate is known): each refresh then shows one whole
+  // frame.
+  const frame_choice::PresentMode asked = settings_.present;
+  const bool wantVsync = refresh >= kVsyncMinimumHz || asked == frame_choice::PresentMode::kDisplay ||
+                         (asked == frame_choice::PresentMode::kAuto && refresh > 0);
+  const Uint32 vsync = wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   if (software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -114,7 +148,7 @@ bool SdlWindow::OpenRenderer(std::string& error) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
-  SDL_RendererInfo info;
+  SDL_RendererInfo info{};
   int maxTextureSide = kMaxWindowSide;
   uint32_t format = SDL_PIXELFORMAT_ARGB8888;
   bool canMagnify = true;
@@ -125,6 +159,9 @@ bool SdlWindow::OpenRenderer(std::string& error) {
     rendererName_ = info.name;
     format = TextureFormat(window_, info);
   }
+  refreshHz_ = refresh;
+  present_ = frame_choice::ResolvePresentMode(asked, refresh, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
+  picture_.SetLayout(settings_.scale, settings_.aspect);
   if (!picture_.Open(renderer_, format, canMagnify, maxTextureSide, error)) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;

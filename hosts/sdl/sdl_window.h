@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/common/frame_choice.h"
+#include "hosts/common/picture_layout.h"
 #include "hosts/sdl/frame_slot.h"
 #include "hosts/sdl/sdl_picture.h"
 
@@ -13,11 +15,20 @@ struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 
-// How the window first appears.
+// How the window first appears, and how it presents and scales the picture.
 struct SdlWindowSettings {
   int width = 0, height = 0;  // 0 x 0: from a few 4:3 sizes, the largest the desktop fits
   bool fullscreen = false;
+  int display = -1;  // the monitor it opens on (-1: the desktop's first)
+  frame_choice::PresentMode present = frame_choice::PresentMode::kAuto;
+  picture_layout::ScaleMode scale = picture_layout::ScaleMode::kSharp;
+  picture_layout::Aspect aspect = picture_layout::Aspect::k4By3;
 };
+
+// Names the window's class for the window system (before SDL's video starts): the class the
+// desktop entry names (StartupWMClass), so that docks group the window with its launcher; SDL
+// would take the program file's name, which may differ. A class set in the environment stays.
+void NameWindowClass();
 
 class SdlWindow {
  public:
@@ -36,6 +47,8 @@ class SdlWindow {
   // Opens the window and its renderer (SDL's video has started); false and error (the cause,
   // one line) when it cannot, with nothing left open.
   bool Open(const SdlWindowSettings& settings, std::string& error);
+  // How the window was asked to be.
+  const SdlWindowSettings& settings() const { return settings_; }
   // Shows the window black, its first picture.
   void ShowBlack();
   // Closes the window and lets the window system see it go.
@@ -50,8 +63,11 @@ class SdlWindow {
   // The window was destroyed under us: nothing more is drawn.
   bool Lost() const { return lost_; }
 
-  // For --stats: pictures presented, when the first was (ns since the process started; -1:
-  // none yet), the renderer and its textures' format, the CPU times.
+  // For --stats: the presenting mode that runs and the display's refresh when the renderer was
+  // made (Hz; 0: not known), pictures presented, when the first was (ns since the process
+  // started; -1: none yet), the renderer and its textures' format, the CPU times.
+  frame_choice::PresentMode presentMode() const { return present_; }
+  int refreshHz() const { return refreshHz_; }
   uint64_t framesPresented() const { return framesPresented_; }
   int64_t firstPictureNs() const { return firstPictureNs_.load(); }
   const std::string& rendererName() const { return rendererName_; }
@@ -67,6 +83,11 @@ class SdlWindow {
   // SDL's event filter: keeps sizes past the largest drawn from the renderer.
   static int FilterOversizedWindow(void* self, SDL_Event* event);
 
+  // How the window was asked to be; the presenting mode that runs (emulated or display) and the
+  // display's refresh when the renderer was made (Hz; 0: not known).
+  SdlWindowSettings settings_;
+  frame_choice::PresentMode present_ = frame_choice::PresentMode::kEmulated;
+  int refreshHz_ = 0;
   // The window and its renderer (nullptr once closed).
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -2,8 +2,9 @@
 // which also gives --help.
 #include "programs/voranthe/command_line.h"
 
-#include "cli/option_table.h"
+#include "cli/config_file.h"
 #include "cli/demo_time.h"
+#include "cli/option_table.h"
 #include "cli/values.h"
 #include "driver/scene_names.h"
 #include "hosts/sdl/window_limits.h"
@@ -18,7 +19,16 @@ constexpr HelpLayout kHelpLayout = {24, 92, 1};
 struct Parsed {
   WindowOptions options;
   bool help = false, version = false;
+  ConfigChoice config;
 };
+
+// The options the configuration file may set, by their names without "--" (fullscreen: yes or no).
+const std::vector<ConfigKey> kConfigKeys = {{"fullscreen", true}, {"window", false},  {"present", false},
+                                            {"scale", false},     {"aspect", false},  {"display", false},
+                                            {"keys", false},      {"module", false}};
+
+// The most monitors --display counts.
+constexpr int kMaxDisplays = 64;
 
 using Options = OptionTable<Parsed>;
 
@@ -60,6 +70,28 @@ bool SetAt(Parsed& p, const std::string& v, std::string& error) {
   return false;
 }
 
+// A setter for one of a few names: read reads a name into the field, words lists them for the error.
+template <class Value>
+Options::Setter Named(const char* option, Value WindowOptions::*field, bool (*read)(const std::string&, Value&),
+                      const char* words) {
+  return [=](Parsed& p, const std::string& v, std::string& error) {
+    if (read(v, p.options.*field)) return true;
+    error = std::string(option) + ": '" + v + "' is not " + words;
+    return false;
+  };
+}
+
+bool SetDisplay(Parsed& p, const std::string& v, std::string& error) {
+  int n = 0;
+  for (char c : v) n = c >= '0' && c <= '9' && n < kMaxDisplays ? n * 10 + (c - '0') : kMaxDisplays;
+  if (v.empty() || n >= kMaxDisplays) {
+    error = "--display: '" + v + "' is not a monitor's number from 0 to " + std::to_string(kMaxDisplays - 1);
+    return false;
+  }
+  p.options.display = n;
+  return true;
+}
+
 const Options& Table() {
   static const Options kOptions = {
       {"--fullscreen", nullptr, "starts in full screen (Alt+Enter leaves it)",
@@ -81,6 +113,28 @@ const Options& Table() {
          p.options.module = v;
          return true;
        }},
+      {"--present", "MODE",
+       "how the 70 Hz frames reach the screen: emulated (each when it is due, for variable-refresh screens and "
+       "screens of 70 Hz and more), display (vsync, the newest whole frame at each refresh: at 60 Hz one frame in "
+       "seven is never shown) or auto (default: display below 70 Hz where vsync can be had, else emulated)",
+       Named("--present", &WindowOptions::present, frame_choice::ParsePresentMode, "auto, emulated or display")},
+      {"--scale", "MODE",
+       "sharp (default: whole factors, then smoothly to the picture's shape), integer (whole factors only, "
+       "as near the shape as they come, black around) or stretch (the whole window)",
+       Named("--scale", &WindowOptions::scale, picture_layout::ParseScaleMode, "sharp, integer or stretch")},
+      {"--aspect", "SHAPE", "4:3 (default, as a PC's monitor showed it) or square (square pixels: 320x200 as 16:10)",
+       Named("--aspect", &WindowOptions::aspect, picture_layout::ParseAspect, "4:3 or square")},
+      {"--display", "N", "the monitor the window opens on, from 0, for full screen too", SetDisplay},
+      {"--config", "FILE", "reads the settings from FILE instead of ~/.config/voranthe/voranthe.conf",
+       [](Parsed& p, const std::string& v, std::string&) {
+         p.config.path = v;
+         return true;
+       }},
+      {"--no-config", nullptr, "reads no configuration file",
+       [](Parsed& p, const std::string&, std::string&) {
+         p.config.ignore = true;
+         return true;
+       }},
       {"--scene", "NAME",
        "starts at the start of scene NAME, as the recorder's frames name it (with the setup screen's "
        "choice from --keys, else 6)",
@@ -98,8 +152,9 @@ const Options& Table() {
          return true;
        }},
       {"--stats", nullptr,
-       "at exit, on standard error: the frames the emulated display showed, how many changed the picture, were "
-       "presented, never reached the window, and the CPU time the window spent in the renderer's calls",
+       "at exit, on standard error: the presenting mode that ran and the display's rate, the frames the emulated "
+       "display showed, how many changed the picture, were presented, never reached the screen, and the CPU time "
+       "the window spent in the renderer's calls",
        [](Parsed& p, const std::string&, std::string&) {
          p.options.stats = true;
          return true;
@@ -124,6 +179,7 @@ constexpr const char* kKeysAndCodes =
     "  once the scenes run:\n"
     "  F12                   a screenshot of the emulated screen: voranthe-NNNN.png in\n"
     "                        $XDG_PICTURES_DIR, else in the current folder; its path on stderr\n"
+    "  Shift+F12             the same as the window shows it at 4:3, 1600x1200 pixels\n"
     "  Escape                ends the demo at once (exit code 255)\n"
     "  Page Down, Page Up    the next scene, the scene before\n"
     "  Home                  the first scene (the intro)\n"
@@ -131,9 +187,14 @@ constexpr const char* kKeysAndCodes =
     "The music module voranthe.s3m is looked for in the current folder, beside the program and\n"
     "in ../share/voranthe from the program's folder.\n"
     "\n"
+    "Settings that stay: the long options without their dashes, as 'key = value' lines in\n"
+    "$XDG_CONFIG_HOME/voranthe/voranthe.conf (else ~/.config/voranthe/voranthe.conf): fullscreen\n"
+    "(yes or no), window, present, scale, aspect, display, keys and module. The command line\n"
+    "overrides them.\n"
+    "\n"
     "Exit codes: 0 at the normal end; 1 when there is no display, or the sound or the music\n"
-    "cannot be set up; 2 for a mistake on the command line; 203 when the emulated memory runs\n"
-    "out; 255 when the demo is ended by the user.\n";
+    "cannot be set up; 2 for a mistake on the command line or in the configuration file; 203\n"
+    "when the emulated memory runs out; 255 when the demo is ended by the user.\n";
 
 std::string Help() {
   std::string out =
@@ -156,11 +217,24 @@ bool ParseWindowSize(const std::string& text, int minWidth, int minHeight, int& 
   return ParseSize(text, {minWidth, minHeight, kMaxWindowSideAsked, kMaxWindowSideAsked}, width, height, error);
 }
 
-CommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
+CommandLine ParseWindowCommandLine(int argc, const char* const* argv, const ConfigHome& home) {
   CommandLine result;
+  // The command line once for --config, --no-config, --help and --version; then the file's
+  // settings and the command line again over them.
   Parsed parsed;
   std::string error;
-  if (!Table().Parse(argc, argv, parsed, error)) {
+  bool read = Table().Parse(argc, argv, parsed, error);
+  if (read && !parsed.help && !parsed.version) {
+    const ConfigChoice choice = parsed.config;
+    const std::string path = choice.path.empty() ? DefaultConfigPath(home.xdgConfigHome, home.home) : choice.path;
+    Config config;
+    parsed = Parsed();
+    read = (choice.ignore || path.empty() || LoadConfig(path, !choice.path.empty(), kConfigKeys, config, error)) &&
+           ReadWithConfig(
+               config, kConfigKeys, argc, argv,
+               [&](int n, const char* const* v, std::string& e) { return Table().Parse(n, v, parsed, e); }, error);
+  }
+  if (!read) {
     result.exitCode = 2;
     result.err = "voranthe: " + error + "\n";
   } else if (parsed.help) {

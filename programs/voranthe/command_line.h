@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/frame_choice.h"
 #include "hosts/common/keyscript.h"
+#include "hosts/common/picture_layout.h"
 
 // What the command line asks of the window program.
 struct WindowOptions {
@@ -28,6 +30,19 @@ struct WindowOptions {
   // start).
   std::string startScene;
   int64_t startAtNs = -1;
+  // How the frames reach the screen, how the picture is scaled and its shape.
+  frame_choice::PresentMode present = frame_choice::PresentMode::kAuto;
+  picture_layout::ScaleMode scale = picture_layout::ScaleMode::kSharp;
+  picture_layout::Aspect aspect = picture_layout::Aspect::k4By3;
+  // The monitor the window opens on, for full screen too (from 0); -1: the desktop's choice.
+  int display = -1;
+};
+
+// Where the configuration file is looked for when --config names none: the values of
+// XDG_CONFIG_HOME and HOME (nullptr: not set; both: no file).
+struct ConfigHome {
+  const char* xdgConfigHome = nullptr;
+  const char* home = nullptr;
 };
 
 // The outcome of reading the command line.
@@ -39,8 +54,10 @@ struct CommandLine {
   WindowOptions options;
 };
 
-// Reads the arguments (argv[0] is the program's name): --opt VALUE and --opt=VALUE alike.
-CommandLine ParseWindowCommandLine(int argc, const char* const* argv);
+// Reads the arguments (argv[0] is the program's name): --opt VALUE and --opt=VALUE alike, after
+// the settings of the configuration file (--config FILE, else voranthe/voranthe.conf in home's
+// folder; none with --no-config, --help or --version), which the command line overrides.
+CommandLine ParseWindowCommandLine(int argc, const char* const* argv, const ConfigHome& home = {});
 
 // "voranthe 1.0.0": the program's name and the project's version.
 std::string VersionLine(const std::string& program);

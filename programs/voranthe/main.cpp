@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@
 #include "runtime/pc.h"
 
 int main(int argc, char** argv) {
-  CommandLine line = ParseWindowCommandLine(argc, argv);
+  CommandLine line = ParseWindowCommandLine(argc, argv, {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
   std::fputs(line.out.c_str(), stdout);
   std::fputs(line.err.c_str(), stderr);
   if (line.exitCode >= 0) return line.exitCode;
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
   settings.width = options.windowWidth;
   settings.height = options.windowHeight;
   settings.fullscreen = options.fullscreen;
+  settings.display = options.display;
+  settings.present = options.present;
+  settings.scale = options.scale;
+  settings.aspect = options.aspect;
   std::unique_ptr<SdlHost> host = SdlHost::Create(error, settings);
   if (!host) {
     std::fprintf(stderr, "voranthe: %s\n", error.c_str());
