@@ -96,7 +96,8 @@ TEST(Screenshot, RecordsThePixelsAspectOnlyWhenGiven) {
   EXPECT_FALSE(plain.hasAspect);
   // A 320x400 raster shown at 4:3: 3 pixels across for 5 down, a ratio without a unit.
   const PngPixelAspect aspect = {0, 0, 0, 3, 0, 0, 0, 5, 0};
-  const Decoded shaped = Decode(EncodeIndexedPng(320, 400, pixels.data(), dac.data(), kScreenshotPngLevel, &aspect));
+  const Decoded shaped =
+      Decode(EncodeIndexedPng(320, 400, pixels.data(), dac.data(), kScreenshotPngLevel, &aspect));
   ASSERT_TRUE(shaped.ok);
   EXPECT_TRUE(shaped.hasAspect);
   EXPECT_EQ(shaped.perUnitX, 3u);

@@ -35,8 +35,8 @@ void AppendChunk(std::vector<uint8_t>& out, const char type[4], const std::vecto
 
 }  // namespace
 
-std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixels, const uint8_t* dac,
-                                      int level, const PngPixelAspect* aspect) {
+std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixels, const uint8_t* dac, int level,
+                                      const PngPixelAspect* aspect) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> out(kSignature, kSignature + 8);
 
@@ -87,8 +87,8 @@ std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixe
   return out;
 }
 
-bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const uint8_t* dac, int level, const PngPixelAspect* aspect) {
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels, const uint8_t* dac,
+                     int level, const PngPixelAspect* aspect) {
   const std::vector<uint8_t> png = EncodeIndexedPng(width, height, pixels, dac, level, aspect);
   if (png.empty()) return false;
   FILE* file = std::fopen(path.c_str(), "wb");

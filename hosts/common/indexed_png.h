@@ -21,9 +21,9 @@ using PngPixelAspect = std::array<uint8_t, 9>;
 // default: IHDR, PLTE, pHYs when given, the rows unfiltered in IDAT chunks of 8192 bytes, IEND
 // (the same bytes, for rasters of more than 16 KB, where libpng keeps zlib's full window).
 // Empty when zlib fails.
-std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixels, const uint8_t* dac,
-                                      int level, const PngPixelAspect* aspect = nullptr);
+std::vector<uint8_t> EncodeIndexedPng(int width, int height, const uint8_t* pixels, const uint8_t* dac, int level,
+                                      const PngPixelAspect* aspect = nullptr);
 
 // Writes that file; false when it cannot be written.
-bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const uint8_t* dac, int level, const PngPixelAspect* aspect = nullptr);
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels, const uint8_t* dac,
+                     int level, const PngPixelAspect* aspect = nullptr);

@@ -288,8 +288,8 @@ void SdlHost::TakeScreenshot(bool asSeen) {
   if (!slot_.Newest(picture)) return;
   int width = picture.width, height = kRasterLines;
   // The raster's own pixels keep the shape the window gives them, for viewers that read it.
-  const PngPixelAspect shape = picture_layout::PhysChunkData(picture_layout::RasterPixelAspect(
-      picture_layout::SourceOfRaster(width, height), window_.settings().aspect));
+  const PngPixelAspect shape = picture_layout::PhysChunkData(
+      picture_layout::RasterPixelAspect(picture_layout::SourceOfRaster(width, height), window_.settings().aspect));
   const PngPixelAspect* aspect = &shape;
   if (asSeen) {
     // The picture at 4:3 in whole source pixels, without smoothing.
@@ -300,8 +300,8 @@ void SdlHost::TakeScreenshot(bool asSeen) {
     aspect = nullptr;  // square pixels
   }
   const std::string path = NextScreenshotPath(ScreenshotFolder());
-  if (path.empty() || !WriteIndexedPng(path, width, height, picture.pixels.data(), picture.dac.data(),
-                                       kScreenshotPngLevel, aspect)) {
+  if (path.empty() ||
+      !WriteIndexedPng(path, width, height, picture.pixels.data(), picture.dac.data(), kScreenshotPngLevel, aspect)) {
     std::fprintf(stderr, "voranthe: cannot write a screenshot%s%s\n", path.empty() ? "" : " to ", path.c_str());
     return;
   }
