@@ -30,10 +30,11 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string& error, const WindowSetting
 }
 
 bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
+  // The window's class before SDL's video reads it.
+  NameWindowClass();
   // Only real displays: the X server or Wayland compositor named in the environment, else the
   // console's own (KMS). SDL would otherwise fall back to drawing nowhere. An explicit
   // SDL_VIDEODRIVER is taken as it is.
-  NameWindowClass();
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
