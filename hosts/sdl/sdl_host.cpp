@@ -269,12 +269,10 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
 void SdlHost::TakeScreenshot() {
   SlotPicture picture;
   if (!slot_.Newest(picture)) return;
-  const std::string path = NextScreenshotPath(ScreenshotFolder());
-  if (path.empty() ||
-      !WriteIndexedPng(path, picture.width, kRasterLines, picture.pixels.data(), picture.dac.data(),
-                       kScreenshotPngLevel)) {
-    std::fprintf(stderr, "voranthe: cannot write a screenshot%s%s\n", path.empty() ? "" : " to ", path.c_str());
-    return;
-  }
-  std::fprintf(stderr, "%s\n", path.c_str());
+  const std::vector<uint8_t> png =
+      EncodeIndexedPng(picture.width, kRasterLines, picture.pixels.data(), picture.dac.data(), kScreenshotPngLevel);
+  const ScreenshotOutcome outcome =
+      png.empty() ? ScreenshotOutcome{"", "voranthe: cannot write a screenshot: the picture cannot be compressed"}
+                  : SaveScreenshot(png, ScreenshotFolders());
+  std::fprintf(stderr, "%s\n", outcome.message.c_str());
 }

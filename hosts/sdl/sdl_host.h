@@ -86,7 +86,8 @@ class SdlHost : public HeadlessHost {
   // Main thread: one event from SDL.
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
-  // Main thread: the newest displayed frame as voranthe-NNNN.png, its path on stderr.
+  // Main thread: the newest displayed frame as voranthe-NNNN.png, its path (or the causes and
+  // the folder it went to instead) on stderr.
   void TakeScreenshot();
   // Main thread: hands the window the frame due now, and logs what became of the frames.
   void ShowDueFrame();
