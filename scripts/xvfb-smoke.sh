@@ -45,9 +45,12 @@ start_xvfb "$work"
 
 mkdir "$work/pictures"
 # start_demo [ENV=VALUE...]: runs the program (sound through SDL's dummy output unless told
-# otherwise) and waits for its window, whose id goes to $window.
+# otherwise; no terminal, as from a desktop's menu; the options in the array demo_args) and waits
+# for its window, whose id goes to $window.
+demo_args=()
 start_demo() {
-  (cd "$build" && exec env SDL_AUDIODRIVER=dummy "$@" ./voranthe >"$work/stdout" 2>"$work/stderr") &
+  (cd "$build" && exec env SDL_AUDIODRIVER=dummy "$@" ./voranthe "${demo_args[@]}" </dev/null >"$work/stdout" \
+    2>"$work/stderr") &
   demo_pid=$!
   window=""
   for _ in $(seq 100); do
@@ -226,6 +229,45 @@ type_keys ctrl+c
 expect_end 255 10
 quiet
 
+fail_context="an error with no terminal (from a desktop's menu)"
+demo_args=(--module "$work/no-such.s3m")
+start_demo
+wait_for_demo
+# The demo's "picture" is the error's text screen, which stays until a click.
+kill -0 "$demo_pid" 2>/dev/null || fail "voranthe did not wait with its error in the window"
+xdotool mousemove --window "$window" 20 20 click 1 || fail "cannot click into the window"
+expect_end 1 10
+grep -q 'MIDAS Error: Unable to open module file' "$work/stderr" || fail "no error message on standard error"
+grep -q 'MIDAS Error: Unable to open module file' "$work/stdout" || fail "no error message on standard output"
+
+fail_context="an error in a run with --keys"
+demo_args=(--keys 6 --module "$work/no-such.s3m")
+(cd "$build" && exec env SDL_AUDIODRIVER=dummy ./voranthe "${demo_args[@]}" </dev/null >"$work/stdout" \
+  2>"$work/stderr") &
+demo_pid=$!
+expect_end 1 100
+grep -q 'MIDAS Error: Unable to open module file' "$work/stderr" || fail "no error message on standard error"
+demo_args=()
+
+# Threads that cannot be made (a user's process limit): the PC's thread, then the sound's. The limit
+# counts the user's threads, so the run is made as a user of its own (only root can).
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  for limit in "1 cannot start the emulated PC's thread: Resource temporarily unavailable" \
+    "2 cannot open the sound output: "; do
+    threads=${limit%% *}
+    fail_context="ulimit -u $threads"
+    (cd "$build" && exec env SDL_AUDIODRIVER=dummy setpriv --reuid=54321 --regid=54321 --clear-groups \
+      bash -c 'ulimit -u "$0" && exec ./voranthe --keys 6' "$threads" </dev/null >"$work/stdout" 2>"$work/stderr") &
+    demo_pid=$!
+    expect_end 1 100
+    grep -q "^voranthe: ${limit#* }" "$work/stderr" || fail "standard error does not say why"
+    grep -q 'terminate\|system_error' "$work/stderr" && fail "an uncaught exception"
+  done
+else
+  echo "xvfb-smoke: the thread limits are tried only as root (they need a user of their own)" >&2
+fi
+
 left=$(pgrep -P $$ -x voranthe)
 [ -z "$left" ] || fail "voranthe processes left: $left"
-echo "xvfb-smoke: ok (screenshot $shot; F12, Pause, closing, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card)"
+echo "xvfb-smoke: ok (screenshot $shot; F12, Pause, closing, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card," \
+  "an error kept in the window, thread limits)"

@@ -213,6 +213,26 @@ void SdlHost::RunEventLoop() {
   log_.Close();
 }
 
+void SdlHost::WaitForDismissal() {
+  if (window_.Lost()) return;
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100)) {
+      switch (event.type) {
+        case SDL_QUIT:
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+          return;
+        default:
+          if (window_.HandleEvent(event)) return;
+          break;
+      }
+    }
+    if (SdlInput::TakeSignal()) return;
+    window_.Update(slot_);
+  }
+}
+
 void SdlHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:

@@ -62,6 +62,9 @@ class SdlHost : public HeadlessHost {
   void RunEventLoop();
   // PC thread: the program has returned; RunEventLoop returns too.
   void ProgramFinished();
+  // Main thread, after RunEventLoop: keeps the window and its last picture until a key, a
+  // click, the close button, a lost window or a signal.
+  void WaitForDismissal();
   // Main thread: closes the window. The sound output is closed with the host.
   void CloseWindow() { window_.Close(); }
   // The frames the emulated display showed and what became of them, and when the first
