@@ -4,7 +4,10 @@
 # when its window is closed; Pause stops the picture and Ctrl+C still ends a paused demo at once;
 # Ctrl+C typed into the window, SIGINT, SIGTERM and SIGHUP end it at once the same way
 # (a hang-up with the final screen on standard output); a window resized far past what any
-# renderer draws does not end it; without a sound card it writes nothing on standard error.
+# renderer draws does not end it; without a sound card it writes nothing on standard error; a
+# first size larger than the desktop is fitted to it; an error without a terminal stays in the
+# window until a click (with --keys it ends at once), its message on standard error too; a thread
+# that cannot be made ends it with exit code 1 and a line that names the cause.
 #
 # Usage: scripts/xvfb-smoke.sh SCREENSHOT.png [BUILD_DIR]   (BUILD_DIR defaults to ./build)
 # Needs Xvfb, xdotool and ImageMagick (import, convert).
@@ -152,9 +155,24 @@ header=$(od -An -tu1 -j16 -N10 "$picture" | tr -s ' ' | sed 's/^ //')
 # The screenshot's line is the only one on standard error.
 : >"$work/stderr"
 
+# Destroyed by another client, the window ends the program at once (not after the 5 s allowed for
+# a program asked to end that does not stop).
 xdotool windowclose "$window" || fail "cannot close the window"
-expect_end 255 100
+expect_end 255 20
 quiet
+
+fail_context="a first size larger than the desktop"
+demo_args=(--window 3000x2000)
+start_demo
+wait_for_picture
+# The 1280x1024 display's usable area is all of it: 3000x2000 in its shape fits as 1280x853.
+geometry=$(xdotool getwindowgeometry --shell "$window")
+size="$(echo "$geometry" | sed -n 's/^WIDTH=//p')x$(echo "$geometry" | sed -n 's/^HEIGHT=//p')"
+[ "$size" = 1280x853 ] || fail "the window is $size, not fitted to the desktop"
+kill -INT "$demo_pid"
+expect_end 255 10
+quiet
+demo_args=()
 
 fail_context="Pause during a scene"
 start_demo XDG_PICTURES_DIR="$work/pictures"
@@ -270,4 +288,4 @@ fi
 left=$(pgrep -P $$ -x voranthe)
 [ -z "$left" ] || fail "voranthe processes left: $left"
 echo "xvfb-smoke: ok (screenshot $shot; F12, Pause, closing, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card," \
-  "an error kept in the window, thread limits)"
+  "a window larger than the desktop, an error kept in the window, thread limits)"

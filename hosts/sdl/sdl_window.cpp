@@ -70,7 +70,13 @@ void InitialWindowSize(int& width, int& height) {
 
 bool SdlWindow::Open(const SdlWindowSettings& settings, std::string& error) {
   int width = settings.width, height = settings.height;
-  if (width <= 0 || height <= 0) InitialWindowSize(width, height);
+  if (width <= 0 || height <= 0) {
+    InitialWindowSize(width, height);
+  } else {
+    // A size asked for that is larger than the desktop would open mostly off the screen.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) FitToUsableArea(width, height, usable.w, usable.h);
+  }
   // Full screen from the start takes the desktop's size; the window's own size is kept for
   // when Alt+Enter leaves it.
   window_ = SDL_CreateWindow("VORANTHE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

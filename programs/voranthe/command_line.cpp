@@ -68,8 +68,9 @@ const Options& Table() {
          return true;
        }},
       {"--window", "WIDTHxHEIGHT",
-       "the window's first size in pixels, from 320x240 (default: the largest of 1920x1440, 1280x960, 960x720 "
-       "and 640x480 that the desktop fits)",
+       "the window's first size in pixels, from 320x240; one larger than the desktop's usable area is shrunk, "
+       "in its shape, to fit it (default: the largest of 1920x1440, 1280x960, 960x720 and 640x480 that leaves a "
+       "tenth of the desktop's usable area free)",
        SetWindow},
       {"--keys", "STR",
        "keys typed one every 250 ms from the start, as with voranthe-record: each character one key, ^C "
@@ -134,7 +135,9 @@ constexpr const char* kKeysAndCodes =
     "\n"
     "Exit codes: 0 at the normal end; 1 when there is no display, or the sound or the music\n"
     "cannot be set up; 2 for a mistake on the command line; 203 when the emulated memory runs\n"
-    "out; 255 when the demo is ended by the user.\n";
+    "out; 255 when the demo is ended by the user. An error's message goes to standard output\n"
+    "and standard error; started without a terminal and without --keys (from a desktop's\n"
+    "menu), the window shows it until a key, a click or the close button.\n";
 
 std::string Help() {
   std::string out =
