@@ -8,11 +8,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/scene_names.h"
 #include "hosts/common/indexed_png.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/sdl_clock.h"
+#include "hosts/sdl/x11_watch.h"
 #include "machine/scanout.h"
 
 SdlHost::SdlHost()
@@ -43,6 +45,7 @@ bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
     drivers += "kmsdrm";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  if (hasX11 || (requested && std::strcmp(requested, "x11") == 0)) CatchLostWindowErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (requested && *requested)
       error = std::string("cannot open a window: ") + SDL_GetError();
