@@ -2,7 +2,7 @@
 # Smoke test of the program in its window on a virtual X display: it starts, takes the setup
 # key, shows the demo, takes a screenshot on F12, and ends with exit code 255 and no process left
 # when its window is closed; Pause stops the picture and Ctrl+C still ends a paused demo at once;
-# Ctrl+C typed into the window, SIGINT, SIGTERM and SIGHUP end it at once the same way
+# Escape, Ctrl+C typed into the window, SIGINT, SIGTERM and SIGHUP end it at once the same way
 # (a hang-up with the final screen on standard output); a window resized far past what any
 # renderer draws does not end it; without a sound card it writes nothing on standard error; a
 # first size larger than the desktop is fitted to it; an error without a terminal stays in the
@@ -197,6 +197,17 @@ kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended while paused"
 type_keys ctrl+c
 expect_end 255 10
 
+# Escape: the PC thread's last wake-up of the window may reach the X server after the window has
+# gone, which must not end the program with Xlib's error (a race: a few tries).
+for try in 1 2 3; do
+  fail_context="Escape during a scene (try $try)"
+  start_demo
+  wait_for_demo
+  type_keys Escape
+  expect_end 255 10
+  quiet
+done
+
 fail_context="Ctrl+C typed into the window during a scene"
 start_demo
 wait_for_demo
@@ -287,5 +298,5 @@ fi
 
 left=$(pgrep -P $$ -x voranthe)
 [ -z "$left" ] || fail "voranthe processes left: $left"
-echo "xvfb-smoke: ok (screenshot $shot; F12, Pause, closing, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card," \
+echo "xvfb-smoke: ok (screenshot $shot; F12, Pause, closing, Escape, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card," \
   "a window larger than the desktop, an error kept in the window, thread limits)"
