@@ -232,6 +232,8 @@ void SdlHost::WaitForDismissal() {
       }
     }
     if (SdlInput::TakeSignal()) return;
+    // The program's last picture (its text screen) may still be on its way.
+    ShowDueFrame();
     window_.Update(slot_);
   }
 }

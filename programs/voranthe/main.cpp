@@ -16,6 +16,7 @@
 #include "driver/program.h"
 #include "driver/scene_names.h"
 #include "hosts/sdl/sdl_host.h"
+#include "runtime/console.h"
 #include "runtime/pc.h"
 
 namespace {
@@ -30,6 +31,14 @@ bool StderrIsElsewhere() {
 
 // An ending by an error (the music, the sound, the memory), not by the user (255) or at the end.
 bool Failed(int code) { return code != 0 && code != 255; }
+
+// A run-time error in a graphics mode is only kept, not drawn: for the window it is written on
+// the text screen (the final screen's text stays the same: that error's line).
+void ShowOnTextScreen(Pc& pc, const std::string& text) {
+  PcScope scope(pc);
+  ConsoleInit();
+  WriteLn(text);
+}
 
 }  // namespace
 
@@ -79,7 +88,10 @@ int main(int argc, char** argv) {
           break;
         }
         // The error's text screen as the last picture, which the program may not have shown.
-        if (keepErrorInWindow && Failed(code)) pc->CaptureFrame(kExitCaptureName);
+        if (keepErrorInWindow && Failed(code)) {
+          if (pc->biosVideoMode > 3 && !pc->runtimeErrorText.empty()) ShowOnTextScreen(*pc, pc->runtimeErrorText);
+          pc->CaptureFrame(kExitCaptureName);
+        }
         host->ProgramFinished();
       });
     } catch (const std::system_error& e) {
