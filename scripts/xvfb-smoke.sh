@@ -2,9 +2,12 @@
 # Smoke test of the program in its window on a virtual X display: it starts, takes the setup
 # key, shows the demo, takes a screenshot on F12, and ends with exit code 255 and no process left
 # when its window is closed; Pause stops the picture and Ctrl+C still ends a paused demo at once;
-# Ctrl+C typed into the window, SIGINT, SIGTERM and SIGHUP end it at once the same way
+# Escape, Ctrl+C typed into the window, SIGINT, SIGTERM and SIGHUP end it at once the same way
 # (a hang-up with the final screen on standard output); a window resized far past what any
-# renderer draws does not end it; without a sound card it writes nothing on standard error.
+# renderer draws does not end it; without a sound card it writes nothing on standard error; a
+# first size larger than the desktop is fitted to it; an error without a terminal stays in the
+# window until a click (with --keys it ends at once), its message on standard error too; a thread
+# that cannot be made ends it with exit code 1 and a line that names the cause.
 #
 # Usage: scripts/xvfb-smoke.sh SCREENSHOT.png [BUILD_DIR]   (BUILD_DIR defaults to ./build)
 # Needs Xvfb, xdotool and ImageMagick (import, convert).
@@ -45,9 +48,12 @@ start_xvfb "$work"
 
 mkdir "$work/pictures"
 # start_demo [ENV=VALUE...]: runs the program (sound through SDL's dummy output unless told
-# otherwise) and waits for its window, whose id goes to $window.
+# otherwise; no terminal, as from a desktop's menu; the options in the array demo_args) and waits
+# for its window, whose id goes to $window.
+demo_args=()
 start_demo() {
-  (cd "$build" && exec env SDL_AUDIODRIVER=dummy "$@" ./voranthe >"$work/stdout" 2>"$work/stderr") &
+  (cd "$build" && exec env SDL_AUDIODRIVER=dummy "$@" ./voranthe "${demo_args[@]}" </dev/null >"$work/stdout" \
+    2>"$work/stderr") &
   demo_pid=$!
   window=""
   for _ in $(seq 100); do
@@ -149,9 +155,24 @@ header=$(od -An -tu1 -j16 -N10 "$picture" | tr -s ' ' | sed 's/^ //')
 # The screenshot's line is the only one on standard error.
 : >"$work/stderr"
 
+# Destroyed by another client, the window ends the program at once (not after the 5 s allowed for
+# a program asked to end that does not stop).
 xdotool windowclose "$window" || fail "cannot close the window"
-expect_end 255 100
+expect_end 255 20
 quiet
+
+fail_context="a first size larger than the desktop"
+demo_args=(--window 3000x2000)
+start_demo
+wait_for_picture
+# The 1280x1024 display's usable area is all of it: 3000x2000 in its shape fits as 1280x853.
+geometry=$(xdotool getwindowgeometry --shell "$window")
+size="$(echo "$geometry" | sed -n 's/^WIDTH=//p')x$(echo "$geometry" | sed -n 's/^HEIGHT=//p')"
+[ "$size" = 1280x853 ] || fail "the window is $size, not fitted to the desktop"
+kill -INT "$demo_pid"
+expect_end 255 10
+quiet
+demo_args=()
 
 fail_context="Pause during a scene"
 start_demo XDG_PICTURES_DIR="$work/pictures"
@@ -175,6 +196,17 @@ cmp -s "$previous" "$picture" || fail "the picture changed while paused"
 kill -0 "$demo_pid" 2>/dev/null || fail "voranthe ended while paused"
 type_keys ctrl+c
 expect_end 255 10
+
+# Escape: the PC thread's last wake-up of the window may reach the X server after the window has
+# gone, which must not end the program with Xlib's error (a race: a few tries).
+for try in 1 2 3; do
+  fail_context="Escape during a scene (try $try)"
+  start_demo
+  wait_for_demo
+  type_keys Escape
+  expect_end 255 10
+  quiet
+done
 
 fail_context="Ctrl+C typed into the window during a scene"
 start_demo
@@ -226,6 +258,45 @@ type_keys ctrl+c
 expect_end 255 10
 quiet
 
+fail_context="an error with no terminal (from a desktop's menu)"
+demo_args=(--module "$work/no-such.s3m")
+start_demo
+wait_for_demo
+# The demo's "picture" is the error's text screen, which stays until a click.
+kill -0 "$demo_pid" 2>/dev/null || fail "voranthe did not wait with its error in the window"
+xdotool mousemove --window "$window" 20 20 click 1 || fail "cannot click into the window"
+expect_end 1 10
+grep -q 'MIDAS Error: Unable to open module file' "$work/stderr" || fail "no error message on standard error"
+grep -q 'MIDAS Error: Unable to open module file' "$work/stdout" || fail "no error message on standard output"
+
+fail_context="an error in a run with --keys"
+demo_args=(--keys 6 --module "$work/no-such.s3m")
+(cd "$build" && exec env SDL_AUDIODRIVER=dummy ./voranthe "${demo_args[@]}" </dev/null >"$work/stdout" \
+  2>"$work/stderr") &
+demo_pid=$!
+expect_end 1 100
+grep -q 'MIDAS Error: Unable to open module file' "$work/stderr" || fail "no error message on standard error"
+demo_args=()
+
+# Threads that cannot be made (a user's process limit): the PC's thread, then the sound's. The limit
+# counts the user's threads, so the run is made as a user of its own (only root can).
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  for limit in "1 cannot start the emulated PC's thread: Resource temporarily unavailable" \
+    "2 cannot open the sound output: "; do
+    threads=${limit%% *}
+    fail_context="ulimit -u $threads"
+    (cd "$build" && exec env SDL_AUDIODRIVER=dummy setpriv --reuid=54321 --regid=54321 --clear-groups \
+      bash -c 'ulimit -u "$0" && exec ./voranthe --keys 6' "$threads" </dev/null >"$work/stdout" 2>"$work/stderr") &
+    demo_pid=$!
+    expect_end 1 100
+    grep -q "^voranthe: ${limit#* }" "$work/stderr" || fail "standard error does not say why"
+    grep -q 'terminate\|system_error' "$work/stderr" && fail "an uncaught exception"
+  done
+else
+  echo "xvfb-smoke: the thread limits are tried only as root (they need a user of their own)" >&2
+fi
+
 left=$(pgrep -P $$ -x voranthe)
 [ -z "$left" ] || fail "voranthe processes left: $left"
-echo "xvfb-smoke: ok (screenshot $shot; F12, Pause, closing, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card)"
+echo "xvfb-smoke: ok (screenshot $shot; F12, Pause, closing, Escape, Ctrl+C, SIGINT, SIGTERM, SIGHUP, a huge window, no sound card," \
+  "a window larger than the desktop, an error kept in the window, thread limits)"

@@ -2,8 +2,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "hosts/common/indexed_png.h"
@@ -151,5 +159,94 @@ TEST(Screenshot, GoesToThePicturesFolderElseHere) {
   }
   unsetenv("XDG_PICTURES_DIR");
   unsetenv("XDG_CONFIG_HOME");
+  if (savedHome) setenv("HOME", oldHome.c_str(), 1);
+}
+
+namespace {
+
+// The names in folder that a screenshot could have left.
+std::vector<std::string> ScreenshotFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= 3; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/voranthe-%04d.png", n);
+    if (access((folder + name).c_str(), F_OK) == 0) names.push_back(folder + name);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(Screenshot, AFolderThatFailsLeavesNoFileAndNamesTheCauseAndWhereItWentInstead) {
+  // /sys takes no new files, not even from root.
+  struct stat st {};
+  if (stat("/sys", &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no /sys";
+  const std::string first = TempDir("shots-first"), second = TempDir("shots-second");
+  const std::vector<uint8_t> png(20000, 0x55);
+  struct Case {
+    const char* name;
+    std::vector<std::string> folders;
+    rlim_t fileLimit;  // RLIMIT_FSIZE while writing: a disk that fills up within the file
+    std::string written;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"writable", {first, second}, RLIM_INFINITY, first + "/voranthe-0001.png", first + "/voranthe-0001.png"},
+      {"unwritable, then writable",
+       {"/sys", second},
+       RLIM_INFINITY,
+       second + "/voranthe-0001.png",
+       "voranthe: cannot write a screenshot to /sys/voranthe-0001.png (Permission denied); written to " + second +
+           "/voranthe-0001.png instead"},
+      {"full everywhere",
+       {first, second},
+       4096,
+       "",
+       "voranthe: cannot write a screenshot to " + first + "/voranthe-0002.png (File too large), nor to " + second +
+           "/voranthe-0002.png (File too large)"},
+      {"unwritable, then full",
+       {"/sys", first},
+       4096,
+       "",
+       "voranthe: cannot write a screenshot to /sys/voranthe-0001.png (Permission denied), nor to " + first +
+           "/voranthe-0002.png (File too large)"},
+  };
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  for (const Case& c : cases) {
+    const std::vector<std::string> before = ScreenshotFiles(first), beforeSecond = ScreenshotFiles(second);
+    rlimit limit = saved;
+    limit.rlim_cur = std::min(c.fileLimit, saved.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const ScreenshotOutcome outcome = SaveScreenshot(png, c.folders);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(outcome.path, c.written) << c.name;
+    EXPECT_EQ(outcome.message, c.message) << c.name;
+    std::vector<std::string> expected = before, expectedSecond = beforeSecond;
+    if (c.written.rfind(first, 0) == 0) expected.push_back(c.written);
+    if (c.written.rfind(second, 0) == 0) expectedSecond.push_back(c.written);
+    EXPECT_EQ(ScreenshotFiles(first), expected) << c.name << ": a partial file left behind";
+    EXPECT_EQ(ScreenshotFiles(second), expectedSecond) << c.name << ": a partial file left behind";
+    if (!c.written.empty()) {
+      std::ifstream in(c.written, std::ios::binary);
+      EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), png) << c.name;
+    }
+  }
+  std::signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST(Screenshot, FallsBackToHomeThenTheTemporaryFolder) {
+  const std::string pictures = TempDir("fallback-pictures"), home = TempDir("fallback-home");
+  const char* savedHome = std::getenv("HOME");
+  const std::string oldHome = savedHome ? savedHome : "";
+  setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  setenv("TMPDIR", "/no/such/folder", 1);
+  EXPECT_EQ(ScreenshotFolders(), (std::vector<std::string>{pictures, home}));
+  setenv("HOME", pictures.c_str(), 1);
+  unsetenv("TMPDIR");
+  EXPECT_EQ(ScreenshotFolders(), (std::vector<std::string>{pictures, "/tmp"}));
+  unsetenv("XDG_PICTURES_DIR");
   if (savedHome) setenv("HOME", oldHome.c_str(), 1);
 }

@@ -11,6 +11,7 @@
 #include "hosts/sdl/frame_slot.h"
 #include "hosts/sdl/pc_keys.h"
 #include "hosts/sdl/sdl_keyboard.h"
+#include "hosts/sdl/window_limits.h"
 #include "machine/cp437.h"
 
 namespace {
@@ -55,6 +56,30 @@ TEST(WindowPicture, StaysInsideAndKeeps4By3AtEverySize) {
 struct FactorCase {
   int source, target, limit, expected;
 };
+
+TEST(WindowSize, AFirstSizeLargerThanTheDesktopIsShrunkInShapeToItsUsableArea) {
+  struct Case {
+    int width, height, usableWidth, usableHeight;
+    int fittedWidth, fittedHeight;
+  };
+  const Case cases[] = {
+      {3000, 2000, 1280, 1024, 1280, 853},    // wider than the desktop: its width
+      {2000, 3000, 1280, 1024, 682, 1024},    // taller: its height
+      {1280, 1024, 1280, 1024, 1280, 1024},   // exactly the usable area: kept
+      {640, 480, 1280, 1024, 640, 480},       // fits: kept
+      {1300, 400, 1280, 1024, 1280, 393},     // only too wide
+      {16384, 320, 1280, 1024, 1280, 240},    // not below the smallest window
+      {3000, 2000, 0, 0, 3000, 2000},         // no usable area known: kept
+      {16384, 16384, 1920, 1040, 1040, 1040}, // a desktop less its panel
+  };
+  for (const Case& c : cases) {
+    int width = c.width, height = c.height;
+    FitToUsableArea(width, height, c.usableWidth, c.usableHeight);
+    EXPECT_EQ(width, c.fittedWidth) << c.width << "x" << c.height << " on " << c.usableWidth << "x" << c.usableHeight;
+    EXPECT_EQ(height, c.fittedHeight) << c.width << "x" << c.height << " on " << c.usableWidth << "x"
+                                      << c.usableHeight;
+  }
+}
 
 TEST(SharpScaling, BlowsUpByTheSmallestWholeFactorThatReachesThePicture) {
   const FactorCase cases[] = {

@@ -1,10 +1,15 @@
 // Where the window's screenshots go, and their names.
 #include "hosts/sdl/screenshot.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -40,6 +45,28 @@ std::string PicturesFromUserDirs() {
   return "";
 }
 
+// Creates path (never over a file that is there) and writes bytes to it whole; "" when that
+// worked, else the cause, with the partial file removed.
+std::string WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::strerror(errno);
+  size_t done = 0;
+  int cause = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      cause = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += size_t(n);
+  }
+  if (close(fd) != 0 && cause == 0) cause = errno;
+  if (cause == 0) return "";
+  unlink(path.c_str());
+  return std::strerror(cause);
+}
+
 }  // namespace
 
 std::string ScreenshotFolder() {
@@ -56,4 +83,35 @@ std::string NextScreenshotPath(const std::string& folder) {
     if (!Exists(prefix + name)) return prefix + name;
   }
   return "";
+}
+
+std::vector<std::string> ScreenshotFolders() {
+  std::vector<std::string> folders{ScreenshotFolder()};
+  const char* home = std::getenv("HOME");
+  const char* temporary = std::getenv("TMPDIR");
+  for (const std::string& folder : {std::string(home ? home : ""),
+                                   std::string(temporary && *temporary ? temporary : "/tmp")}) {
+    if (IsFolder(folder) && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  return folders;
+}
+
+ScreenshotOutcome SaveScreenshot(const std::vector<uint8_t>& png, const std::vector<std::string>& folders) {
+  ScreenshotOutcome outcome;
+  std::string failures;
+  for (const std::string& folder : folders) {
+    const std::string path = NextScreenshotPath(folder);
+    const std::string cause = path.empty() ? "all 9999 names are taken" : WriteNewFile(path, png);
+    if (cause.empty()) {
+      outcome.path = path;
+      outcome.message = failures.empty() ? path : "voranthe: cannot write a screenshot to " + failures +
+                                                      "; written to " + path + " instead";
+      return outcome;
+    }
+    if (!failures.empty()) failures += ", nor to ";
+    failures += (path.empty() ? folder : path) + " (" + cause + ")";
+  }
+  outcome.message = "voranthe: cannot write a screenshot to " + (failures.empty() ? "any folder" : failures);
+  return outcome;
 }

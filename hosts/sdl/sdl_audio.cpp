@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "hosts/sdl/sdl_audio.h"
@@ -83,6 +84,8 @@ bool SdlAudio::Open(const AudioFormat& format, SoundStream* stream,
   // No allowed changes: SDL converts our format to what the machine plays.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {
+    // The program's own message says only that the card failed; this line says why.
+    std::fprintf(stderr, "voranthe: cannot open the sound output: %s\n", SDL_GetError());
     stream_ = nullptr;
     return false;
   }

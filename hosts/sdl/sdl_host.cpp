@@ -8,12 +8,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/scene_names.h"
 #include "hosts/common/indexed_png.h"
 #include "hosts/common/picture_layout.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/sdl_clock.h"
+#include "hosts/sdl/x11_watch.h"
 #include "machine/scanout.h"
 
 SdlHost::SdlHost()
@@ -46,6 +48,7 @@ bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
     drivers += "kmsdrm";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  if (hasX11 || (requested && std::strcmp(requested, "x11") == 0)) CatchLostWindowErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (requested && *requested)
       error = std::string("cannot open a window: ") + SDL_GetError();
@@ -228,6 +231,28 @@ void SdlHost::RunEventLoop() {
   log_.Close();
 }
 
+void SdlHost::WaitForDismissal() {
+  if (window_.Lost()) return;
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100)) {
+      switch (event.type) {
+        case SDL_QUIT:
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+          return;
+        default:
+          if (window_.HandleEvent(event)) return;
+          break;
+      }
+    }
+    if (SdlInput::TakeSignal()) return;
+    // The program's last picture (its text screen) may still be on its way.
+    ShowDueFrame();
+    window_.Update(slot_);
+  }
+}
+
 void SdlHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -300,11 +325,10 @@ void SdlHost::TakeScreenshot(bool asSeen) {
     height = picture_layout::kAsSeenHeight;
     aspect = nullptr;  // square pixels
   }
-  const std::string path = NextScreenshotPath(ScreenshotFolder());
-  if (path.empty() ||
-      !WriteIndexedPng(path, width, height, picture.pixels.data(), picture.dac.data(), kScreenshotPngLevel, aspect)) {
-    std::fprintf(stderr, "voranthe: cannot write a screenshot%s%s\n", path.empty() ? "" : " to ", path.c_str());
-    return;
-  }
-  std::fprintf(stderr, "%s\n", path.c_str());
+  const std::vector<uint8_t> png =
+      EncodeIndexedPng(width, height, picture.pixels.data(), picture.dac.data(), kScreenshotPngLevel, aspect);
+  const ScreenshotOutcome outcome =
+      png.empty() ? ScreenshotOutcome{"", "voranthe: cannot write a screenshot: the picture cannot be compressed"}
+                  : SaveScreenshot(png, ScreenshotFolders());
+  std::fprintf(stderr, "%s\n", outcome.message.c_str());
 }

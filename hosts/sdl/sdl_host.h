@@ -67,6 +67,9 @@ class SdlHost : public HeadlessHost {
   void RunEventLoop();
   // PC thread: the program has returned; RunEventLoop returns too.
   void ProgramFinished();
+  // Main thread, after RunEventLoop: keeps the window and its last picture until a key, a
+  // click, the close button, a lost window or a signal.
+  void WaitForDismissal();
   // Main thread: closes the window. The sound output is closed with the host.
   void CloseWindow() { window_.Close(); }
   // The presenting mode that ran and the display's refresh, the frames the emulated display
@@ -93,9 +96,9 @@ class SdlHost : public HeadlessHost {
   // Main thread: one event from SDL.
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Event& event);
-  // Main thread: the newest displayed frame as voranthe-NNNN.png, its path on stderr: the
-  // raster's own pixels with their shape in a pHYs chunk, or (asSeen) scaled to 4:3 as the
-  // window shows it.
+  // Main thread: the newest displayed frame as voranthe-NNNN.png, its path (or the causes and
+  // the folder it went to instead) on stderr: the raster's own pixels with their shape in a pHYs
+  // chunk, or (asSeen) scaled to 4:3 as the window shows it.
   void TakeScreenshot(bool asSeen);
   // Main thread: hands the window the frame due now, and logs what became of the frames.
   void ShowDueFrame();

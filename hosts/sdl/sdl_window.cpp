@@ -96,7 +96,13 @@ bool SdlWindow::Open(const SdlWindowSettings& settings, std::string& error) {
     display = 0;
   }
   int width = settings.width, height = settings.height;
-  if (width <= 0 || height <= 0) InitialWindowSize(display, width, height);
+  if (width <= 0 || height <= 0) {
+    InitialWindowSize(display, width, height);
+  } else {
+    // A size asked for that is larger than the desktop would open mostly off the screen.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0) FitToUsableArea(width, height, usable.w, usable.h);
+  }
   // Full screen from the start takes the desktop's size; the window's own size is kept for
   // when Alt+Enter leaves it. Full screen is on the display the window is on.
   window_ = SDL_CreateWindow("VORANTHE", int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),

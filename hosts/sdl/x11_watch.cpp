@@ -35,6 +35,21 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
+using SetHandler = XErrorHandler (*)(XErrorHandler);
+
+// Our handler is in place (from before SDL started, or from when the window was watched).
+static bool handlerInstalled = false;
+
+void CatchLostWindowErrors() {
+  // The Xlib that SDL loads when its video starts (loaded here first, the same library).
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+  if (!xlib) return;
+  auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (!setHandler || handlerInstalled) return;
+  previousXErrorHandler = setHandler(OnXError);
+  handlerInstalled = true;
+}
+
 void WatchForLostWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -42,13 +57,15 @@ void WatchForLostWindow(SDL_Window* window) {
   // Xlib is SDL's own, already in the process.
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return;
-  using SetHandler = XErrorHandler (*)(XErrorHandler);
   auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
   if (!setHandler) return;
   x11Window = info.info.x11.window;
   x11Display = info.info.x11.display;
   x11Sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(xlib, "XSync"));
-  previousXErrorHandler = setHandler(OnXError);
+  if (!handlerInstalled) {
+    previousXErrorHandler = setHandler(OnXError);
+    handlerInstalled = true;
+  }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -84,6 +101,7 @@ bool DisplayHasGpu(SDL_Window* window) {
 
 #else
 
+void CatchLostWindowErrors() {}
 void WatchForLostWindow(SDL_Window*) {}
 bool IsWindowDestroyed(const SDL_Event&) { return false; }
 void SettleWindowSystem() {}

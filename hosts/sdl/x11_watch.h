@@ -5,6 +5,12 @@
 struct SDL_Window;
 union SDL_Event;
 
+// Before SDL starts its video on X11: Xlib's errors about a window that has gone are not fatal
+// from here to the end of the process. SDL's own handler, which it puts back when it closes its
+// connections, passes the others on to this one. (A wake-up that another thread sent to the
+// window on SDL's second connection may reach the server after the window is destroyed; its
+// error comes in only when SDL closes that connection.)
+void CatchLostWindowErrors();
 // On X11, watches for the window being destroyed by another client (as `xdotool windowclose`
 // does) so that the program can end as if it had been closed: Xlib's errors about the gone
 // window stop being fatal, and IsWindowDestroyed recognises the window system's report.

@@ -100,8 +100,9 @@ const Options& Table() {
          return true;
        }},
       {"--window", "WIDTHxHEIGHT",
-       "the window's first size in pixels, from 320x240 (default: the largest of 1920x1440, 1280x960, 960x720 "
-       "and 640x480 that the desktop fits)",
+       "the window's first size in pixels, from 320x240; one larger than the desktop's usable area is shrunk, "
+       "in its shape, to fit it (default: the largest of 1920x1440, 1280x960, 960x720 and 640x480 that leaves a "
+       "tenth of the desktop's usable area free)",
        SetWindow},
       {"--keys", "STR",
        "keys typed one every 250 ms from the start, as with voranthe-record: each character one key, ^C "
@@ -178,7 +179,8 @@ constexpr const char* kKeysAndCodes =
     "  Ctrl+C                ends the demo at once (exit code 255), as closing the window does\n"
     "  once the scenes run:\n"
     "  F12                   a screenshot of the emulated screen: voranthe-NNNN.png in\n"
-    "                        $XDG_PICTURES_DIR, else in the current folder; its path on stderr\n"
+    "                        $XDG_PICTURES_DIR, else in the current folder; its path on stderr;\n"
+    "                        where it cannot be written, in $HOME, else $TMPDIR or /tmp, and why\n"
     "  Shift+F12             the same as the window shows it at 4:3, 1600x1200 pixels\n"
     "  Escape                ends the demo at once (exit code 255)\n"
     "  Page Down, Page Up    the next scene, the scene before\n"
@@ -194,7 +196,10 @@ constexpr const char* kKeysAndCodes =
     "\n"
     "Exit codes: 0 at the normal end; 1 when there is no display, or the sound or the music\n"
     "cannot be set up; 2 for a mistake on the command line or in the configuration file; 203\n"
-    "when the emulated memory runs out; 255 when the demo is ended by the user.\n";
+    "when the emulated memory runs out; 255 when the demo is ended by the user. An error's\n"
+    "message goes to standard output and standard error; started without a terminal and\n"
+    "without --keys (from a desktop's menu), the window shows it until a key, a click or the\n"
+    "close button.\n";
 
 std::string Help() {
   std::string out =
