@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -84,7 +85,9 @@ bool LoadConfig(const std::string& path, bool named, const std::vector<ConfigKey
   config = {};
   std::error_code status;
   if (!std::filesystem::exists(path, status)) {
-    if (!named && !status) return true;
+    // The usual place holds no file, or lies in a folder this user cannot look into (a home
+    // folder not their own, as for a program run as another user): no settings.
+    if (!named && (!status || status == std::errc::permission_denied)) return true;
     error = "cannot read " + path + ": " + (status ? status.message() : std::strerror(ENOENT));
     return false;
   }
