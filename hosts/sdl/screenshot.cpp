@@ -1,22 +1,23 @@
 // Where the window's screenshots go, and their names.
 #include "hosts/sdl/screenshot.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include "platform/platform.h"
 
 namespace {
 
 bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(platform::FsPath(path), error);
 }
 
 bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(platform::FsPath(path), error));
 }
 
 // XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs, with $HOME expanded; "" when absent.
@@ -44,7 +45,8 @@ std::string PicturesFromUserDirs() {
 
 std::string ScreenshotFolder() {
   const char* fromEnvironment = std::getenv("XDG_PICTURES_DIR");
-  std::string folder = fromEnvironment && *fromEnvironment ? fromEnvironment : PicturesFromUserDirs();
+  std::string folder = fromEnvironment && *fromEnvironment ? fromEnvironment : platform::SystemPicturesFolder();
+  if (folder.empty()) folder = PicturesFromUserDirs();
   return IsFolder(folder) ? folder : ".";
 }
 

@@ -12,10 +12,13 @@
 #include "programs/voranthe/command_line.h"
 #include "driver/program.h"
 #include "hosts/sdl/sdl_host.h"
+#include "platform/platform.h"
 #include "runtime/pc.h"
 
 int main(int argc, char** argv) {
-  CommandLine line = ParseWindowCommandLine(argc, argv);
+  platform::SetUpConsole();
+  platform::Arguments args(argc, argv);
+  CommandLine line = ParseWindowCommandLine(args.argc(), args.argv());
   std::fputs(line.out.c_str(), stdout);
   std::fputs(line.err.c_str(), stderr);
   if (line.exitCode >= 0) return line.exitCode;
