@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds VORANTHE and runs every test: the suite, the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb,
-# the web page in headless Chromium, and the Debian package installed and removed.
+# the web page in headless Chromium, the Debian package installed and removed, and the Windows
+# zip under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -31,4 +32,7 @@ node tests/web/browser_test.mjs --web build-web --native build
 
 # The Debian package, installed and removed again (as root; skipped otherwise).
 scripts/deb-test.sh build
+
+# The Windows zip: cross-built with MinGW-w64, then tested under Wine (skipped without Wine).
+scripts/windows-tests.sh
 echo "all tests passed"

@@ -63,29 +63,32 @@ rec=$unpacked/voranthe-record.exe
 wineboot -i >/dev/null 2>&1
 
 # The recorder's captures: frames, their table, text, audio, timeline and standard output. Each
-# runs in an empty folder, so the Windows recorder finds the module beside itself.
-for keys in 6 1332 5111; do
+# runs in an empty folder, so the Windows recorder finds the module beside itself. The last run
+# also takes a span (--from, --to).
+runs=("--keys 6" "--keys 1332" "--keys 5111" "--keys 1332 --from ShadedCube --to 27")
+for i in "${!runs[@]}"; do
+  read -r -a options <<<"${runs[$i]}"
   for side in native windows; do
-    d=$work/$side-$keys
+    d=$work/$side-$i
     mkdir -p "$d/cwd"
     if [ "$side" = native ]; then
       cp "$native/voranthe.s3m" "$d/cwd/"
-      (cd "$d/cwd" && "$native/voranthe-record" --keys "$keys" --frames "../främes ☃" --text "../tëxt ☃.jsonl" \
+      (cd "$d/cwd" && "$native/voranthe-record" "${options[@]}" --frames "../främes ☃" --text "../tëxt ☃.jsonl" \
          --audio ../audio.wav --timeline >../stdout 2>../timeline.txt)
       echo $? >"$d/rc"
     else
-      (cd "$d/cwd" && wine "$rec" --keys "$keys" --frames "../främes ☃" --text "../tëxt ☃.jsonl" \
+      (cd "$d/cwd" && wine "$rec" "${options[@]}" --frames "../främes ☃" --text "../tëxt ☃.jsonl" \
          --audio ../audio.wav --timeline 2>&1 >../stdout.crlf | nocr >../timeline.txt)
       echo $? >"$d/rc"
       nocr <"$d/stdout.crlf" >"$d/stdout" && rm "$d/stdout.crlf"
     fi
     rmdir "$d/cwd" 2>/dev/null || rm -rf "$d/cwd"
   done
-  n=$(find "$work/native-$keys/främes ☃" -name '*.png' | wc -l)
-  if [ "$n" -gt 0 ] && diff -r "$work/native-$keys" "$work/windows-$keys" >"$work/diff-$keys"; then
-    ok "voranthe-record.exe --keys $keys gives the native captures ($n frames, text, audio, timeline)"
+  n=$(find "$work/native-$i/främes ☃" -name '*.png' | wc -l)
+  if [ "$n" -gt 0 ] && diff -r "$work/native-$i" "$work/windows-$i" >"$work/diff-$i"; then
+    ok "voranthe-record.exe ${runs[$i]} gives the native captures ($n frames, text, audio, timeline)"
   else
-    fail "voranthe-record.exe --keys $keys differs from the native recorder: $(head -c 600 "$work/diff-$keys")"
+    fail "voranthe-record.exe ${runs[$i]} differs from the native recorder: $(head -c 600 "$work/diff-$i")"
   fi
 done
 
@@ -107,9 +110,15 @@ for program in voranthe voranthe-record; do
   expect "$program.exe --no-such-option" 2 $?
   grep -q "unknown option --no-such-option" <<<"$err" || fail "$program.exe --no-such-option said: $err"
 done
-err=$(cd "$work" && wine "$rec" --video out.mp4 2>&1 >/dev/null | nocr)
-expect "voranthe-record.exe --video" 2 $?
-[ "$(wc -l <<<"$err")" = 1 ] && grep -q -- "--video" <<<"$err" || fail "voranthe-record.exe --video said: $err"
+# The video and its options: one line each, exit 2.
+for option in "--video out.mp4" "--fps 60" "--chroma 444" "--preset web" "--video-size 1920x1080"; do
+  read -r -a words <<<"$option"
+  err=$(cd "$work" && wine "$rec" "${words[@]}" 2>&1 >/dev/null | nocr)
+  expect "voranthe-record.exe $option" 2 $?
+  [ "$(wc -l <<<"$err")" = 1 ] && grep -q -- "${words[0]}: .*no video" <<<"$err" ||
+    fail "voranthe-record.exe $option said: $err"
+done
+[ -e "$work/out.mp4" ] && fail "voranthe-record.exe --video left out.mp4 behind"
 
 # A missing module: the recorder alone in a folder, and the window program given a file that is not there.
 mkdir "$work/alone"
@@ -130,6 +139,23 @@ rc=$?
 expect "voranthe.exe --keys 6 plays the whole demo in $(($(date +%s) - start)) s" 0 "$rc"
 grep -q "THANK YOU FOR WATCHING THE VORANTHE" <<<"$out" ||
   fail "voranthe.exe --keys 6 wrote no farewell: $(head -c 300 <<<"$out") $(tail -c 300 "$work/window.err")"
+
+# A start at a scene and at a moment, with a time of day and a frame log: the rest of the demo
+# to its end.
+for start in "--scene GuruMeditationScene" "--at 80"; do
+  read -r -a words <<<"$start"
+  rm -f "$work/run/frame lög.tsv"
+  out=$(cd "$work/run" && timeout 300 wine "$exe" --keys 6 "${words[@]}" --time 12:34:56.78 \
+          --frame-log "frame lög.tsv" 2>"$work/window.err" | nocr)
+  expect "voranthe.exe --keys 6 $start --time 12:34:56.78 --frame-log FILE" 0 $?
+  grep -q "THANK YOU FOR WATCHING THE VORANTHE" <<<"$out" ||
+    fail "voranthe.exe $start wrote no farewell: $(head -c 300 <<<"$out") $(tail -c 300 "$work/window.err")"
+  log="$work/run/frame lög.tsv"
+  # Its frames and the scenes that start, in lines that end in LF alone.
+  if [ ! -s "$log" ] || ! grep -q $'^frame\t' "$log" || ! grep -q $'^scene\t' "$log" || grep -q $'\r' "$log"; then
+    fail "voranthe.exe $start --frame-log: $(head -c 300 "$log" 2>/dev/null)"
+  fi
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "windows tests: $failures failed" >&2
