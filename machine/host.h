@@ -70,6 +70,9 @@ class Host {
   virtual void SetupEnded() {}
   // Called for every displayed frame.
   virtual void FrameDisplayed(const DisplayFrame& frame) = 0;
+  // False while the host shows no picture (a seek running ahead): the frames it is handed then
+  // carry no scanned-out raster.
+  virtual bool WantsPictures() { return true; }
   // Seconds since midnight of the moment the program started, for seeding.
   virtual double StartTimeOfDay() = 0;
   // The sound output. A card is present only when HasAudioOutput() is true.

@@ -91,14 +91,22 @@ bool Machine::InRetrace(int64_t ns) {
 void Machine::DisplayFrameNow() {
   // The text mode's cursor and blinking characters change phase every 8 frames.
   const uint64_t phase = framesDisplayed / 8;
-  const bool changed = vga.rasterDirty || (!vga.GraphicsMode() && phase != renderedPhase_);
+  // A host that shows nothing for a while (a seek running ahead) is spared the scan-out; the
+  // first picture it wants again is scanned out whole.
+  const bool wanted = host.WantsPictures();
+  const bool changed =
+      vga.rasterDirty || (!vga.GraphicsMode() && phase != renderedPhase_) || (wanted && rasterStale_);
   renderedPhase_ = phase;
   const int64_t at = RetraceStartNs(framesDisplayed + 1);
   DisplayFrame frame;
   frame.number = framesDisplayed;
   frame.timeNs = at;
-  if (changed || raster_.empty()) {
+  if (!wanted) {
+    frame.width = vga.GraphicsMode() ? kGraphicsRasterWidth : kTextRasterWidth;
+    rasterStale_ = true;
+  } else if (changed || raster_.empty()) {
     frame.width = ScanOut(vga, latchedStart_, framesDisplayed, kTextFont8x16, raster_);
+    rasterStale_ = false;
   } else {
     frame.width = vga.GraphicsMode() ? kGraphicsRasterWidth : kTextRasterWidth;
   }

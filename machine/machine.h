@@ -64,6 +64,7 @@ class Machine {
   bool paletteShown_ = false;             // a frame has been displayed with shownPalette_
   std::vector<uint8_t> textCells_;
   uint16_t latchedStart_ = 0;
+  bool rasterStale_ = false;  // raster_ is older than the picture (the host wanted none)
   uint64_t renderedPhase_ = UINT64_MAX;
 };
 

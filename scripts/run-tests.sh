@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds VORANTHE and runs every test: the suite, the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb,
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb (its
+# keys and signals, and its timeline against the recorder's, quiet and beside busy processes),
 # the web page in headless Chromium, the Debian package installed and removed, and the Windows
 # zip under Wine.
 set -euo pipefail
@@ -22,9 +23,9 @@ cmake --build build-sanitize
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs")
 
-if [ -x scripts/xvfb-smoke.sh ]; then
-  scripts/xvfb-smoke.sh build/xvfb-smoke.png build
-fi
+scripts/xvfb-smoke.sh build/xvfb-smoke.png build
+# The window's timeline against the recorder's, on a quiet machine and beside busy processes.
+scripts/window-timeline-test.sh build
 
 # The web page: built with emscripten, then tested in headless Chromium against the native build.
 VORANTHE_WERROR=ON scripts/build-web.sh

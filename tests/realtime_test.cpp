@@ -9,6 +9,8 @@
 
 #include "cli/demo_time.h"
 #include "driver/program.h"
+#include "driver/scene_names.h"
+#include "machine/machine.h"
 #include "hosts/common/frame_queue.h"
 #include "hosts/common/seek.h"
 #include "hosts/common/sound_stream.h"
@@ -325,12 +327,22 @@ const WholeRun& Whole() {
   return run;
 }
 
-class Seek : public testing::TestWithParam<int> {};
+// The scenes a seek can go to: every name the captures show that starts as a scene (all but the
+// main procedure and the exit frame).
+std::vector<std::string> SeekableScenes() {
+  std::vector<std::string> names;
+  for (std::string_view name : CaptureSceneNames())
+    if (name != kMainProcedureName && name != kExitCaptureName) names.emplace_back(name);
+  return names;
+}
+
+class Seek : public testing::TestWithParam<std::string> {};
 
 TEST_P(Seek, ToAScenesStartFromTheStartBackwardsAndForwardsLandsOnTheWholeRunsFramesAndSound) {
   const WholeRun& whole = Whole();
-  const size_t i = size_t(GetParam());
-  ASSERT_LT(i, whole.scenes.size());
+  size_t i = 0;
+  while (i < whole.scenes.size() && whole.scenes[i].first != GetParam()) ++i;
+  ASSERT_LT(i, whole.scenes.size()) << GetParam() << " does not start in the whole run";
   const auto& [name, start] = whole.scenes[i];
   // From the start; back from the scene after; forward from the scene before.
   const std::string from[] = {"", i + 1 < whole.scenes.size() ? whole.scenes[i + 1].first : "",
@@ -358,8 +370,9 @@ TEST_P(Seek, ToAScenesStartFromTheStartBackwardsAndForwardsLandsOnTheWholeRunsFr
   }
 }
 
-// One case per scene of the run (the timeline's thirteen and the setup, intro and ending ones).
-INSTANTIATE_TEST_SUITE_P(EveryScene, Seek, testing::Range(0, 17));
+// One case per scene of the run: the setup screen, the intro, the timeline's and the ending's.
+INSTANTIATE_TEST_SUITE_P(EveryScene, Seek, testing::ValuesIn(SeekableScenes()),
+                         [](const testing::TestParamInfo<std::string>& scene) { return scene.param; });
 
 }  // namespace
 

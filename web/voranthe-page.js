@@ -74,32 +74,60 @@
   }
 
   function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (screen.requestFullscreen) screen.requestFullscreen().catch(() => {});
   }
 
-  // ---- The page's own keys: Pause, and the wish to end ----
+  // ---- Pause, the hidden tab, and the wish to end ----
 
   let pauseOver = null;  // resolves the program's wait in a pause
+  let userPaused = false;  // the viewer paused (Pause, P, space, the pause control)
+  let hidden = document.hidden;  // the tab is hidden: the demo pauses until it is shown again
 
-  function togglePause() {
-    if (recording || VorantheWeb.exitCode !== null) return;
-    VorantheWeb.paused = !VorantheWeb.paused;
-    if (VorantheWeb.paused) {
+  const running = () => !recording && program !== null && VorantheWeb.exitCode === null;
+
+  // The program stands still while the viewer has paused it or the tab is hidden.
+  function applyPause() {
+    const paused = running() && (userPaused || hidden);
+    VorantheWeb.paused = paused;
+    pauseButton.textContent = userPaused ? 'Go on' : 'Pause';
+    pauseButton.setAttribute('aria-pressed', String(userPaused));
+    if (paused) {
       if (audio.context) audio.context.suspend().catch(() => {});
-      status.textContent = 'Paused (Pause goes on)';
     } else {
-      if (audio.context) audio.context.resume().catch(() => {});
-      status.textContent = '';
+      if (audio.context && audio.started) audio.context.resume().catch(() => {});
       if (pauseOver) pauseOver();
+    }
+    if (running() && VorantheWeb.firstFrameMs) {
+      status.textContent = userPaused ? 'Paused (Pause, P or space goes on)' : hidden ? 'Paused while hidden' : '';
     }
   }
 
+  function togglePause() {
+    if (!running()) return;
+    userPaused = !userPaused;
+    applyPause();
+  }
+
+  document.addEventListener('visibilitychange', () => {
+    hidden = document.hidden;
+    applyPause();
+  });
+
   function requestEnd() {
-    if (recording || VorantheWeb.exitCode !== null) return;
+    if (!running()) return;
     VorantheWeb.endRequested = true;
     if (pauseOver) pauseOver();
   }
+
+  // A key of the program's, queued as the host reads it (see DecodePageKey and MenuKeyAt).
+  const TAP = 1 << 26;
+  function typeDigit(digit) {
+    keys.push(packed(digit.charCodeAt(0), scanCodes['Digit' + digit]));
+  }
+
+  // Buttons take Enter and space themselves; everything else still goes to the program.
+  const isControl = (target) => target instanceof HTMLElement && target.matches('button, a, input');
 
   window.addEventListener('keydown', (e) => {
     startAudio();
@@ -108,9 +136,16 @@
       if (!e.repeat) toggleFullScreen();
       return;
     }
+    // Tab moves between the page's controls; the program has no use for it.
+    if (e.key === 'Tab') return;
+    if (isControl(e.target) && (e.key === 'Enter' || e.key === ' ')) return;
+    if (!running()) return;
     const ctrl = e.ctrlKey && !e.getModifierState('AltGraph');
-    // Pause alone (Ctrl+Pause is the PC's Ctrl+Break, for the program).
-    if (e.code === 'Pause' && !e.ctrlKey) {
+    // Pause alone (Ctrl+Pause is the PC's Ctrl+Break, for the program); once the scenes run,
+    // P and the space bar too (the setup screen keeps every key for itself).
+    const pauseKey = (e.code === 'Pause' && !e.ctrlKey) ||
+      (VorantheWeb.scenesRunning && !ctrl && !e.altKey && (e.code === 'KeyP' || e.code === 'Space'));
+    if (pauseKey) {
       e.preventDefault();
       if (!e.repeat) togglePause();
       return;
@@ -133,76 +168,121 @@
     if (!browserKeys.has(e.code)) e.preventDefault();
     keys.push(key);
   });
-  document.getElementById('fullscreen').addEventListener('click', (e) => {
+
+  // A tap or click on the setup screen's text: the line's numbered choice, as its digit.
+  canvas.addEventListener('click', (e) => {
     startAudio();
-    e.currentTarget.blur();
-    toggleFullScreen();
+    if (!running() || VorantheWeb.scenesRunning || canvas.width !== 720) return;
+    const r = canvas.getBoundingClientRect();
+    const row = Math.floor((e.clientY - r.top) / r.height * 25);
+    const column = Math.floor((e.clientX - r.left) / r.width * 80);
+    if (row >= 0 && row < 25 && column >= 0 && column < 80) keys.push(TAP | (row << 8) | column);
   });
+
+  const button = (id, action) => {
+    const b = document.getElementById(id);
+    b.addEventListener('click', () => {
+      startAudio();
+      action();
+    });
+    return b;
+  };
+  const startButton = button('start', () => {
+    typeDigit('6');
+    startButton.hidden = true;
+  });
+  const pauseButton = button('pause', togglePause);
+  button('fullscreen', toggleFullScreen);
+  const endButton = button('end', requestEnd);
+  const againButton = button('again', () => playAgain());
+  const motion = document.getElementById('motion');
+  const reducedMotion = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)');
+  if (reducedMotion && reducedMotion.matches) {
+    motion.hidden = false;
+    startButton.setAttribute('aria-describedby', 'flashing motion');
+  } else {
+    startButton.setAttribute('aria-describedby', 'flashing');
+  }
 
   // ---- Sound ----
 
-  // The card's stream as the program hands it, turned into floating point, in a ring that
-  // the output reads at the card's rate, taking samples in between for the output's rate.
+  // The card's stream, turned into floating point on its way to the audio thread's ring
+  // (voranthe-audio.js), which plays it at the card's rate.
   const audio = {
-    context: null, node: null, analyser: null,
-    rate: 0, channels: 2, open: false,
-    ring: [new Float32Array(0), new Float32Array(0)],
-    written: 0,     // sample frames put into the ring so far
-    read: 0,        // where the output reads (fractional sample frames)
-    peak: 0,        // the loudest sample played since the last report
-    underruns: 0,   // output buffers that found the ring short
+    context: null, analyser: null,
+    node: null,       // the AudioWorklet's node, or
+    ring: null,       // without AudioWorklet, the ring that a script processor plays
+    started: false,   // the context has been resumed by a gesture of the viewer's
+    rate: 0,
+    waiting: [],      // messages for the audio thread before its processor is there
+    batch: null,      // the stream's sample frames not yet sent, left and right, and how many
+    batched: 0,
+    peak: 0,          // the loudest sample played since the last report
+    underruns: 0,     // output buffers that found the ring short
   };
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-  // How much the ring keeps before it drops its oldest (seconds).
-  const RING_SECONDS = 0.5;
+
+  // The program hands the stream over in small pieces (one per wait); they go to the audio thread
+  // in batches of this many sample frames (23 ms at 44.1 kHz, well within the host's lead).
+  const BATCH_FRAMES = 1024;
+  const newBatch = () => [new Float32Array(BATCH_FRAMES), new Float32Array(BATCH_FRAMES)];
+  audio.batch = newBatch();
+  audio.batched = 0;
+  function sendBatch() {
+    if (audio.batched === 0) return;
+    const [left, right] = audio.batch.map((channel) => channel.subarray(0, audio.batched));
+    post({ left, right }, [audio.batch[0].buffer, audio.batch[1].buffer]);
+    audio.batch = newBatch();
+    audio.batched = 0;
+  }
+
+  function post(message, transfer) {
+    if (audio.node) audio.node.port.postMessage(message, transfer || []);
+    else if (audio.ring) audio.ring.take(message);
+    else audio.waiting.push([message, transfer]);
+  }
+
+  // The output, once it is there: the messages that waited for it, then the analyser behind it.
+  function outputReady(node) {
+    audio.analyser = audio.context.createAnalyser();
+    audio.analyser.fftSize = 2048;
+    node.connect(audio.analyser);
+    audio.analyser.connect(audio.context.destination);
+    for (const [message, transfer] of audio.waiting) post(message, transfer);
+    audio.waiting = [];
+  }
+  const reported = (report) => {
+    audio.peak = Math.max(audio.peak, report.peak);
+    audio.underruns = report.underruns;
+  };
 
   function startAudio() {
     if (!AudioContextClass || recording) return;
     if (!audio.context) {
       audio.context = new AudioContextClass();
-      audio.node = audio.context.createScriptProcessor(2048, 0, 2);
-      audio.node.onaudioprocess = playRing;
-      audio.analyser = audio.context.createAnalyser();
-      audio.analyser.fftSize = 2048;
-      audio.node.connect(audio.analyser);
-      audio.analyser.connect(audio.context.destination);
+      if (audio.context.audioWorklet) {
+        audio.context.audioWorklet.addModule('voranthe-audio.js').then(() => {
+          audio.node = new AudioWorkletNode(audio.context, 'voranthe-stream', { outputChannelCount: [2] });
+          audio.node.port.onmessage = (e) => reported(e.data);
+          outputReady(audio.node);
+        }).catch((e) => console.warn('voranthe: no sound: ' + e.message));
+      } else {
+        // No AudioWorklet (no secure context): the same ring on the page's thread.
+        const script = document.createElement('script');
+        script.src = 'voranthe-audio.js';
+        script.onload = () => {
+          audio.ring = new window.VorantheRing(reported);
+          const node = audio.context.createScriptProcessor(2048, 0, 2);
+          node.onaudioprocess = (e) => audio.ring.fill(e.outputBuffer.getChannelData(0),
+            e.outputBuffer.getChannelData(1), audio.context.sampleRate);
+          outputReady(node);
+        };
+        document.head.appendChild(script);
+      }
     }
+    audio.started = true;
     // A pause keeps the sound suspended whatever key is pressed meanwhile.
     if (audio.context.state !== 'running' && !VorantheWeb.paused) audio.context.resume().catch(() => {});
-  }
-
-  function playRing(event) {
-    const out = event.outputBuffer;
-    const left = out.getChannelData(0);
-    const right = out.getChannelData(1);
-    if (!audio.open) {
-      left.fill(0);
-      right.fill(0);
-      return;
-    }
-    const size = audio.ring[0].length;
-    const step = audio.rate / out.sampleRate;
-    let peak = audio.peak;
-    let short = false;
-    for (let i = 0; i < left.length; ++i) {
-      const whole = Math.floor(audio.read);
-      if (whole + 1 >= audio.written) {
-        left[i] = right[i] = 0;
-        short = true;
-        continue;
-      }
-      const t = audio.read - whole;
-      const a = whole % size;
-      const b = (whole + 1) % size;
-      const l = audio.ring[0][a] + (audio.ring[0][b] - audio.ring[0][a]) * t;
-      const r = audio.ring[1][a] + (audio.ring[1][b] - audio.ring[1][a]) * t;
-      left[i] = l;
-      right[i] = r;
-      peak = Math.max(peak, Math.abs(l), Math.abs(r));
-      audio.read += step;
-    }
-    if (short) ++audio.underruns;
-    audio.peak = peak;
   }
 
   // ---- The program's half ----
@@ -212,17 +292,11 @@
 
     audioOpen(rate, channels) {
       audio.rate = rate;
-      audio.channels = channels;
-      const size = Math.ceil(rate * RING_SECONDS) + 1;
-      audio.ring = [new Float32Array(size), new Float32Array(size)];
-      audio.written = 0;
-      audio.read = 0;
-      audio.open = true;
+      audio.batched = 0;
+      post({ open: true, rate, channels });
     },
 
     audioPush(heap, at, frames, channels, bits) {
-      const size = audio.ring[0].length;
-      const [l, r] = audio.ring;
       const bytes = bits / 8;
       for (let i = 0; i < frames; ++i) {
         let first;
@@ -235,29 +309,30 @@
           second = channels > 1 ? (((heap[at + 2] | (heap[at + 3] << 8)) << 16) >> 16) / 32768 : first;
         }
         at += bytes * channels;
-        const w = (audio.written + i) % size;
-        l[w] = first;
-        r[w] = second;
+        audio.batch[0][audio.batched] = first;
+        audio.batch[1][audio.batched] = second;
+        if (++audio.batched === BATCH_FRAMES) sendBatch();
       }
-      audio.written += frames;
-      // A ring that the output has not kept up with drops its oldest samples.
-      if (audio.written - audio.read > size - 2) audio.read = audio.written - Math.floor(size / 2);
     },
 
-    audioClose() { audio.open = false; },
+    audioClose() {
+      sendBatch();
+      post({ close: true });
+    },
 
     nextKey: () => (keys.length ? keys.shift() : -1),
     hasKey: () => keys.length > 0,
 
-    // Pause was pressed (and not again); the user asked to end (Ctrl+C, Escape once the scenes
-    // run); the setup screen is over (the program says so).
+    // The program stands still (the viewer paused, or the tab is hidden); the user asked to end
+    // (Ctrl+C, Escape once the scenes run, the end control); the setup screen is over (the
+    // program says so).
     paused: false,
     endRequested: false,
     scenesRunning: false,
 
-    // The program's wait in a pause: resolves with the milliseconds it lasted when Pause is
-    // pressed again or the program is to end. The page's clock at program start moves on by as
-    // much, as the program's clock leaves the pause out.
+    // The program's wait in a pause: resolves with the milliseconds it lasted when the pause is
+    // over or the program is to end. The page's clock at program start moves on by as much, as
+    // the program's clock leaves the pause out.
     whilePaused() {
       return new Promise((resolve) => {
         const from = performance.now();
@@ -281,9 +356,14 @@
       context2d.putImageData(new ImageData(pixels, width, height), 0, 0);
       if (!VorantheWeb.setupShownMs && VorantheWeb.scenes.some((scene) => scene.name === 'SetupScreen')) {
         VorantheWeb.setupShownMs = performance.now();
+        if (!VorantheWeb.scenesRunning) startButton.hidden = false;
       }
+      // The Start control goes with the setup screen, however it was left.
+      if (VorantheWeb.scenesRunning && !startButton.hidden) startButton.hidden = true;
       if (!VorantheWeb.firstFrameMs) {
         VorantheWeb.firstFrameMs = performance.now();
+        performance.mark('voranthe: first picture');
+        loading.hidden = true;
         if (!VorantheWeb.paused) status.textContent = '';
       }
     },
@@ -297,7 +377,12 @@
     programEnded(code) {
       VorantheWeb.endMs = performance.now() - VorantheWeb.startMs;
       VorantheWeb.exitCode = code;
-      VorantheWeb.paused = false;
+      userPaused = false;
+      applyPause();
+      startButton.hidden = true;
+      pauseButton.disabled = true;
+      endButton.disabled = true;
+      againButton.hidden = false;
       status.textContent = 'The demo has ended (exit code ' + code + ').';
     },
 
@@ -313,7 +398,7 @@
     },
 
     // What the sound output has played: the context's state, and the loudest sample since the
-    // last call, from the output's own buffers and from the analyser behind it.
+    // last call, from the audio thread's reports and from the analyser behind it.
     audioReport() {
       let analysed = 0;
       if (audio.analyser) {
@@ -325,6 +410,7 @@
         state: audio.context ? audio.context.state : 'none',
         sampleRate: audio.context ? audio.context.sampleRate : 0,
         streamRate: audio.rate,
+        worklet: !!audio.node,
         peak: audio.peak,
         analysedPeak: analysed,
         underruns: audio.underruns,
@@ -332,6 +418,9 @@
       audio.peak = 0;
       return report;
     },
+
+    // What the program printed on its way out (the text screen as it left it).
+    printed: '',
 
     // The page's clock (performance.now(), ms) when the program's clock started.
     startMs: 0,
@@ -343,25 +432,133 @@
     endMs: 0,
     exitCode: null,
     record: null,
+    // The runs started in this page (Play again starts another).
+    runs: 0,
   };
 
-  // ---- Loading the program ----
+  // ---- Loading the program and the music ----
 
-  window.Module = {
-    canvas,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-    // The music module is read from the current folder, as on the DOS prompt.
-    preRun: [() => {
-      Module.addRunDependency('voranthe.s3m');
-      fetch('voranthe.s3m')
-        .then((r) => {
-          if (!r.ok) throw new Error('voranthe.s3m: HTTP ' + r.status);
-          return r.arrayBuffer();
-        })
-        .then((data) => Module.FS.writeFile('voranthe.s3m', new Uint8Array(data)))
-        .catch((e) => console.warn('voranthe: ' + e.message))
-        .finally(() => Module.removeRunDependency('voranthe.s3m'));
-    }],
-  };
+  const loading = document.getElementById('loading');
+  const message = document.getElementById('message');
+  const progress = { program: document.getElementById('progress-program'),
+    music: document.getElementById('progress-music') };
+  // The sizes of the downloads, written in when the page is built (for the progress bars when
+  // the server sends them compressed, as then the browser does not tell their size).
+  const downloadSizes = {};  // @sizes
+
+  function fail(text) {
+    loading.hidden = true;
+    message.hidden = false;
+    message.textContent = text;
+    status.textContent = 'The page could not start.';
+  }
+
+  // The file's bytes, the bar showing how many of the bar's files' bytes have arrived.
+  const received = { program: {}, music: {} };
+  async function download(name, bar) {
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (e) {
+      throw new Error(`${name} could not be loaded (${e.message}). Check the connection and reload the page.`);
+    }
+    if (!response.ok) {
+      throw new Error(`${name} could not be loaded (HTTP ${response.status}). It belongs in the page's folder ` +
+        'beside index.html (scripts/build-web.sh builds it); reload the page once it is there.');
+    }
+    const encoded = response.headers.get('Content-Encoding');
+    const length = Number(response.headers.get('Content-Length')) || 0;
+    const size = downloadSizes[name] || (encoded ? 0 : length);
+    const parts = [];
+    let got = 0;
+    const update = () => {
+      received[bar][name] = { got, size };
+      const all = Object.values(received[bar]);
+      const total = all.reduce((sum, f) => sum + Math.max(f.size, f.got), 0);
+      progress[bar].max = total || 1;
+      progress[bar].value = all.reduce((sum, f) => sum + f.got, 0);
+    };
+    update();
+    if (!response.body) return new Uint8Array(await response.arrayBuffer());
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      got += value.length;
+      update();
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
+  let program = null;       // the program's compiled code and its glue, once loaded
+
+  // One run of the program: a fresh instance of it, the music in its current folder, as on the
+  // DOS prompt.
+  function run() {
+    ++VorantheWeb.runs;
+    Object.assign(VorantheWeb, { paused: false, endRequested: false, scenesRunning: false, scenes: [],
+      startMs: 0, firstFrameMs: 0, setupShownMs: 0, shownMs: 0, endMs: 0, exitCode: null, printed: '' });
+    keys.length = 0;
+    userPaused = false;
+    pauseButton.disabled = recording;
+    endButton.disabled = recording;
+    againButton.hidden = true;
+    const config = {
+      canvas,
+      print: (text) => {
+        VorantheWeb.printed += text + '\n';
+        console.log(text);
+      },
+      printErr: (text) => console.warn(text),
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(program.wasm, imports).then((instance) => done(instance))
+          .catch((e) => fail('The program could not start: ' + e.message));
+        return {};
+      },
+      preRun: [() => config.FS.writeFile('voranthe.s3m', program.music)],
+    };
+    performance.mark('voranthe: instance');
+    program.factory(config);
+    applyPause();
+  }
+
+  function playAgain() {
+    if (!program || VorantheWeb.exitCode === null) return;
+    run();
+    startButton.focus();
+  }
+
+  async function load() {
+    if (location.protocol === 'file:') {
+      fail('This page cannot run from a file: the browser does not let it load its program from ' +
+        'the disk. Serve its folder over HTTP, for example with scripts/serve-web.sh, and open ' +
+        'http://localhost:8080/ instead.');
+      return;
+    }
+    try {
+      const [glue, wasm, music] = await Promise.all([download('voranthe.js', 'program'),
+        download('voranthe.wasm', 'program'), download('voranthe.s3m', 'music')]);
+      performance.mark('voranthe: downloaded');
+      const compiled = await WebAssembly.compile(wasm);
+      performance.mark('voranthe: compiled');
+      // The glue defines the program's factory, VorantheProgram, as a script would.
+      const script = document.createElement('script');
+      script.textContent = new TextDecoder().decode(glue);
+      document.head.appendChild(script);
+      if (typeof window.VorantheProgram !== 'function') throw new Error('voranthe.js is not the program\'s glue.');
+      program = { factory: window.VorantheProgram, wasm: compiled, music };
+    } catch (e) {
+      fail(e.message);
+      return;
+    }
+    run();
+  }
+  load();
 }());

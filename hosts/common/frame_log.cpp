@@ -26,10 +26,18 @@ void FrameLog::SceneStarted(std::string_view name, int64_t ns) {
   if (file_) scenes_.push_back({std::string(name), ns});
 }
 
+void FrameLog::SeekLanded(int64_t ns, int64_t tookNs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (file_) scenes_.push_back({{}, ns, tookNs});
+}
+
 void FrameLog::WriteScenesUpTo(int64_t ns) {
   size_t n = 0;
   while (n < scenes_.size() && scenes_[n].ns <= ns) {
-    std::fprintf(file_, "scene\t%s\t%s\n", scenes_[n].name.c_str(), FormatMs(scenes_[n].ns).c_str());
+    if (scenes_[n].tookNs >= 0)
+      std::fprintf(file_, "seek\t%s\t%s\n", FormatMs(scenes_[n].ns).c_str(), FormatMs(scenes_[n].tookNs).c_str());
+    else
+      std::fprintf(file_, "scene\t%s\t%s\n", scenes_[n].name.c_str(), FormatMs(scenes_[n].ns).c_str());
     ++n;
   }
   scenes_.erase(scenes_.begin(), scenes_.begin() + std::ptrdiff_t(n));
@@ -41,6 +49,8 @@ void FrameLog::Frame(const FrameRecord& frame, int64_t shownNs) {
   WriteScenesUpTo(frame.timeNs);
   std::fprintf(file_, "frame\t%s\t%s\t%s\t%s\n", frame.hash.c_str(), FormatMs(frame.timeNs).c_str(),
                frame.changed ? "changed" : "same", shownNs < 0 ? "replaced" : FormatMs(shownNs).c_str());
+  // Line by line, so that the log can be followed as the demo plays.
+  std::fflush(file_);
 }
 
 void FrameLog::Close() {

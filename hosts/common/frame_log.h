@@ -2,6 +2,7 @@
 // its fingerprint, whether it changed and when it was shown, and a line per scene start.
 //
 //   scene<TAB>NAME<TAB>DEMO_MS
+//   seek<TAB>DEMO_MS<TAB>WALL_MS          (a seek landed there, after WALL_MS on the wall)
 //   frame<TAB>NUMBER WIDTH PICTURE [TEXT]<TAB>DEMO_MS<TAB>changed|same<TAB>SHOWN_MS|replaced
 //
 // The second column of the frame lines is the line voranthe-frame-hashes prints for the frame;
@@ -25,6 +26,8 @@ class FrameLog {
   ~FrameLog();
   // Run: a scene started at demo time ns (written before the first frame at or after it).
   void SceneStarted(std::string_view name, int64_t ns);
+  // Run: a seek landed at demo time ns, tookNs after it was asked for.
+  void SeekLanded(int64_t ns, int64_t tookNs);
   // Output: a frame shown at demo time shownNs, or replaced before it was shown (shownNs < 0).
   void Frame(const FrameRecord& frame, int64_t shownNs);
   // Writes what is still held back (the scenes after the last frame) and closes the file.
@@ -35,11 +38,13 @@ class FrameLog {
 
   std::mutex mutex_;
   std::FILE* file_ = nullptr;
+  // A scene's start or a seek's landing (tookNs >= 0), written before the first frame after it.
   struct Scene {
     std::string name;
     int64_t ns;
+    int64_t tookNs = -1;
   };
-  std::vector<Scene> scenes_;  // started, not yet written
+  std::vector<Scene> scenes_;  // not yet written
 };
 
 // Milliseconds with three decimals, as the log writes times.

@@ -96,6 +96,11 @@ bool Seeker::Pursuing() const {
   return pursuing_;
 }
 
+bool Seeker::Busy() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pursuing_ || requested_.kind != SeekTarget::Kind::kNone;
+}
+
 void Seeker::Cancel(int64_t nowNs) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!pursuing_) return;

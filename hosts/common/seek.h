@@ -33,6 +33,8 @@ class Seeker {
   bool Seeking(int64_t nowNs);
   // Whether a seek runs ahead now (without taking up a new request).
   bool Pursuing() const;
+  // Whether a seek is asked for or runs ahead: what the run displays meanwhile is not shown.
+  bool Busy() const;
   // Run: a seek that cannot go on (the run waits for a key) lands at nowNs.
   void Cancel(int64_t nowNs);
   // Run: the demo time at which the seek landed, once (-1 when none landed since the last call):

@@ -104,8 +104,8 @@ std::string SdlHost::StatsLine() const {
 }
 
 void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
-  // While a seek runs ahead, the frames are not shown (nor logged).
-  if (input_.seeker().Pursuing()) return;
+  // While a seek is asked for or runs ahead, the frames are not shown (nor logged).
+  if (input_.seeker().Busy()) return;
   const bool wasEmpty = queue_.NextDueNs() == INT64_MAX;
   queue_.Push(frame, log_.IsOpen() ? hasher_.Line(frame) : std::string());
   if (wasEmpty) WakeMainThread();
@@ -113,7 +113,7 @@ void SdlHost::FrameDisplayed(const DisplayFrame& frame) {
 
 void SdlHost::SceneStarted(std::string_view name, int64_t ns) {
   input_.seeker().SceneStarted(name, ns);
-  if (!input_.seeker().Pursuing()) log_.SceneStarted(name, ns);
+  if (!input_.seeker().Busy()) log_.SceneStarted(name, ns);
 }
 
 bool SdlHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
@@ -132,11 +132,17 @@ void SdlHost::CloseAudio() {
   audio_.Close();
 }
 
-void SdlHost::Landed(int64_t ns) {
-  // What waits to be shown is of the time before the seek; the new place starts anew.
+void SdlHost::SeekTo(SeekTarget target) {
+  // What waits to be shown is of the time before the seek: the new place starts anew.
+  seekAskedNs_.store(WallNs());
+  input_.Seek(std::move(target));
   queue_.Clear();
+}
+
+void SdlHost::Landed(int64_t ns) {
   hasher_ = {};
-  log_.SceneStarted("(seek)", ns);
+  const int64_t asked = seekAskedNs_.exchange(0);
+  log_.SeekLanded(ns, asked > 0 ? WallNs() - asked : 0);
   WakeMainThread();
 }
 
@@ -255,13 +261,13 @@ void SdlHost::HandleKeyDown(const SDL_Event& event) {
       TakeScreenshot();
       break;
     case KeyAction::kSeekNext:
-      input_.Seek(SeekTarget{SeekTarget::Kind::kNextScene, {}, 0});
+      SeekTo(SeekTarget{SeekTarget::Kind::kNextScene, {}, 0});
       break;
     case KeyAction::kSeekPrevious:
-      input_.Seek(SeekTarget{SeekTarget::Kind::kPreviousScene, {}, 0});
+      SeekTo(SeekTarget{SeekTarget::Kind::kPreviousScene, {}, 0});
       break;
     case KeyAction::kSeekFirst:
-      input_.Seek(SeekTarget{SeekTarget::Kind::kScene, kIntroCaptionsName, 0});
+      SeekTo(SeekTarget{SeekTarget::Kind::kScene, kIntroCaptionsName, 0});
       break;
     case KeyAction::kNone:
     case KeyAction::kText:

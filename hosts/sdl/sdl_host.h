@@ -30,6 +30,7 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/frame_slot.h"
 #include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_clock.h"
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_keyboard.h"
 #include "hosts/sdl/sdl_window.h"
@@ -54,7 +55,10 @@ class SdlHost : public HeadlessHost {
   // a seek to begin with. (SetStartTimeOfDay pins the time of day, which is the local time when
   // the window is ready unless set.)
   bool OpenFrameLog(const std::string& path, std::string& error) { return log_.Open(path, error); }
-  void SeekAtStart(SeekTarget target) { input_.Seek(std::move(target)); }
+  void SeekAtStart(SeekTarget target) {
+    seekAskedNs_.store(WallNs());
+    input_.Seek(std::move(target));
+  }
   // PC thread: a run starts anew from its beginning (after RestartRun), with the keys typed so far.
   void RestartRun();
 
@@ -71,6 +75,7 @@ class SdlHost : public HeadlessHost {
   // The Host interface, called on the PC thread: the headless host's clock, keys and sound
   // stream, and these.
   void FrameDisplayed(const DisplayFrame& frame) override;
+  bool WantsPictures() override { return !input_.seeker().Busy(); }
   void SceneStarted(std::string_view name, int64_t ns) override;
   // The setup screen is over and the scenes run: Escape, F12 and the seek keys are the
   // window's from then on.
@@ -92,6 +97,8 @@ class SdlHost : public HeadlessHost {
   void ShowDueFrame();
   // Main thread: how long SDL's event wait may sleep before the next frame is due (ms).
   int WaitMs() const;
+  // Main thread: the user asks for a seek.
+  void SeekTo(SeekTarget target);
   // PC thread: a seek has landed at demo time ns.
   void Landed(int64_t ns);
   // Wakes the main thread from its wait for events (any thread).
@@ -114,6 +121,8 @@ class SdlHost : public HeadlessHost {
   uint32_t wakeEvent_ = 0;
   // Frames that the window never took because a newer one was due first (main thread).
   uint64_t framesReplaced_ = 0;
+  // When the user asked for the seek that runs (wall ns; 0: none, or the one at the start).
+  std::atomic<int64_t> seekAskedNs_{0};
   // The newest frame taken from the queue, and its raster (main thread).
   QueuedFrame due_;
   std::vector<uint8_t> raster_;

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "machine/cp437.h"
 #include "machine/machine.h"
 #include "machine/palette.h"
 #include "machine/program_exit.h"
+#include "machine/screen.h"
 
 // The page's half of the host (web/voranthe-page.js).
 EM_JS(double, web_time_of_day, (), {
@@ -68,6 +70,27 @@ bool DecodePageKey(uint32_t packed, KeyPress& key) {
   return Cp437FromUnicode(char32_t(value), key.character);
 }
 
+bool MenuKeyAt(const Machine& machine, int row, int column, KeyPress& key) {
+  if (machine.biosVideoMode > 3 || row < 0 || row >= kTextRows) return false;
+  const Vga& vga = machine.vga;
+  auto character = [&](int col) {
+    return vga.planes[0][uint16_t((vga.StartAddress() + row * kTextColumns + col) << 1)];
+  };
+  int best = -1;
+  for (int col = 0; col + 2 < kTextColumns; ++col) {
+    const uint8_t digit = character(col);
+    const bool choice = digit >= '0' && digit <= '9' && character(col + 1) == '.' && character(col + 2) == ' ' &&
+                        (col == 0 || character(col - 1) == ' ' || character(col - 1) == 0);
+    if (choice && (best < 0 || std::abs(col - column) < std::abs(best - column))) best = col;
+  }
+  if (best < 0) return false;
+  static constexpr uint8_t kDigitScanCodes[10] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
+  key = KeyPress{};
+  key.character = character(best);
+  key.scanCode = kDigitScanCodes[key.character - '0'];
+  return true;
+}
+
 WebHost::WebHost()
     : startMs_(emscripten_get_now()),
       startTimeOfDay_(web_time_of_day()),
@@ -106,7 +129,9 @@ int64_t WebHost::NextInputNs() {
 void WebHost::PollInput(Machine& machine) {
   for (int packed; (packed = web_next_key()) >= 0;) {
     KeyPress key;
-    if (DecodePageKey(uint32_t(packed), key)) machine.keyboard.Push(key);
+    const bool tap = (packed & (1 << 26)) != 0;
+    if (tap ? MenuKeyAt(machine, (packed >> 8) & 0xFF, packed & 0xFF, key) : DecodePageKey(uint32_t(packed), key))
+      machine.keyboard.Push(key);
   }
   ThrowIfEndRequested();
 }

@@ -5,9 +5,10 @@
 // nothing here waits by spinning. The page's half (web/voranthe-page.js, the object VorantheWeb)
 // owns the canvas, queues the keys and plays what this half hands it.
 //
-// The page's own keys, as the window's: Pause stops the program, its clock and its sound until it
-// is pressed again (the program waits on a promise meanwhile, so the page sleeps too); Ctrl+C and,
-// once the scenes run, Escape end the program at once (exit code 255).
+// The page's own keys, as the window's: Pause (P and space once the scenes run, the pause control,
+// a hidden tab) stops the program, its clock and its sound until it is pressed again (the program
+// waits on a promise meanwhile, so the page sleeps too); Ctrl+C, the end control and, once the
+// scenes run, Escape end the program at once (exit code 255).
 #pragma once
 
 #include <array>
@@ -19,10 +20,16 @@
 #include "machine/palette.h"
 
 // A key press as the page queues it, decoded: packed is what VorantheWeb.nextKey() returns.
-//   bit 25: Ctrl+Break;  bit 24: bits 8..23 are a Unicode code point still to be turned into a
-//   code-page-437 character (else they are the character itself);  bits 0..7: the PC scan code.
+//   bit 26: a tap on the text screen (see MenuKeyAt, not decoded here);  bit 25: Ctrl+Break;
+//   bit 24: bits 8..23 are a Unicode code point still to be turned into a code-page-437 character
+//   (else they are the character itself);  bits 0..7: the PC scan code.
 // False when the key gives nothing the PC can take (a character outside code page 437).
 bool DecodePageKey(uint32_t packed, KeyPress& key);
+
+// The key of the numbered choice ("1. ...") on the text screen's row nearest to column, as a tap
+// on that line of a menu gives it; false when the screen is no text screen or the row holds none.
+// A tap is packed as bit 26, the row in bits 8..15 and the column in bits 0..7.
+bool MenuKeyAt(const Machine& machine, int row, int column, KeyPress& key);
 
 class WebHost : public Host {
  public:

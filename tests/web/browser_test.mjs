@@ -6,7 +6,7 @@
 // program's frame fingerprints. With --measure it also plays the whole demo and
 // reports the page's sizes, its start-up time and the browser's CPU time.
 //
-// Usage: node tests/web/browser_test.mjs [--web build-web] [--native build] [--measure]
+// Usage: node tests/web/browser_test.mjs [--web build-web] [--native build] [--measure] [--only GROUP,...]
 // Exit code 0 when every check passes or when Chromium cannot start (then it says so), 1 otherwise.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -20,9 +20,14 @@ const option = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
-const webDir = path.resolve(option('--web', 'build-web'));
+// The web build's folder; the page's own files are in its page/ folder.
+const webBuild = path.resolve(option('--web', 'build-web'));
+const webDir = fs.existsSync(path.join(webBuild, 'page', 'index.html')) ? path.join(webBuild, 'page') : webBuild;
 const nativeDir = path.resolve(option('--native', 'build'));
 const measure = args.includes('--measure');
+// --only GROUP,...: only these groups of checks (live, endings, touch, access, fallback, loading, modules, record).
+const only = option('--only', null)?.split(',');
+const runs = (group) => !only || only.includes(group);
 
 let failures = 0;
 function check(ok, what, detail = '') {
@@ -33,17 +38,41 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---- A static server for the page ----
 
+// Serves the page's folder as scripts/serve-web.sh does (each file in its precompressed form when
+// the browser takes it). Under /module/NAME/ the page is the same but its voranthe.s3m is the
+// module NAME of the table given (a missing one is a 404).
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.s3m': 'application/octet-stream' };
-function serve(folder) {
+function serve(folder, modules = {}) {
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(folder, name);
-    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    let name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const replaced = /^module\/([^/]+)\/(.*)$/.exec(name);
+    if (replaced) {
+      name = replaced[2] || 'index.html';
+      if (name === 'voranthe.s3m') {
+        const data = modules[replaced[1]];
+        if (data) res.writeHead(200, { 'Content-Type': types['.s3m'] }).end(data);
+        else res.writeHead(404).end();
+        return;
+      }
+    }
+    let file = path.join(folder, name);
+    if (!file.startsWith(folder + path.sep) || !types[path.extname(file)] || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    const headers = { 'Content-Type': types[path.extname(file)], 'Vary': 'Accept-Encoding' };
+    const accepted = (req.headers['accept-encoding'] || '').split(',').map((e) => e.split(';')[0].trim());
+    for (const [code, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (accepted.includes(code) && fs.existsSync(file + suffix)) {
+        file += suffix;
+        headers['Content-Encoding'] = code;
+        break;
+      }
+    }
+    headers['Content-Length'] = fs.statSync(file).size;
+    res.writeHead(200, headers);
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -149,7 +178,8 @@ class Tab {
     } else if (m.method === 'Runtime.exceptionThrown') {
       const d = m.params.exceptionDetails;
       this.errors.push(`exception: ${d.exception?.description ?? d.text}`);
-    } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error') {
+    } else if (m.method === 'Log.entryAdded' &&
+               (m.params.entry.level === 'error' || m.params.entry.source === 'deprecation')) {
       this.errors.push(`${m.params.entry.source}: ${m.params.entry.text} ${m.params.entry.url ?? ''}`);
     }
   }
@@ -192,6 +222,30 @@ class Tab {
     const base = { key: character, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
     await this.send('Input.dispatchKeyEvent', { type: 'keyDown', text: character, ...base });
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  }
+
+  // The middle of an element of the page, in the page's pixels.
+  async centre(selector) {
+    return this.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
+      .getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+  }
+
+  // A finger's tap on the element.
+  async tapOn(selector) {
+    const { x, y } = await this.centre(selector);
+    await this.tap(x, y);
+  }
+
+  // A finger's tap at x, y.
+  async tap(x, y) {
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  // A click of the mouse's left button at x, y.
+  async click(x, y) {
+    for (const type of ['mousePressed', 'mouseReleased'])
+      await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
   }
 
   // The canvas as the page shows it, as RGB pixels.
@@ -321,9 +375,10 @@ async function liveChecks(browser, url) {
   if (firstFrame === null) return tab;
   const setup = await tab.waitFor('VorantheWeb.setupShownMs', 5000);
   const loaded = await tab.evaluate(`performance.getEntriesByType('navigation')[0].loadEventEnd`);
-  console.log(`     the setup screen on the canvas ${Math.round(setup)} ms after navigation started` +
-    ` (the page's load event ${Math.round(loaded)} ms)`);
-  await sleep(300);
+  console.log(`     the first picture on the canvas ${Math.round(firstFrame)} ms after navigation started,` +
+    ` the setup screen ${Math.round(setup)} ms (the page's load event ${Math.round(loaded)} ms)`);
+  // The recorder's frame of the setup screen is the one 150 ms into it: the canvas from then on.
+  await tab.waitFor(`VorantheWeb.shownMs >= VorantheWeb.scenes.find((s) => s.name === 'SetupScreen').ms + 150`, 5000);
   const setupShot = downscale(await tab.screenshot(), 320, 200);
   const setupFrame = downscale(recorderFrame('SetupScreen', 150), 320, 200);
   const setupMatch = compare(setupShot, setupFrame);
@@ -335,13 +390,14 @@ async function liveChecks(browser, url) {
     `(VorantheWeb.scenes.find((s) => s.name === 'IntroCaptions') || {}).ms`, 10000);
   check(intro !== null, 'the setup screen takes 6 and the intro starts');
   if (intro === null) return tab;
+  check(await tab.waitFor(`document.getElementById('start').hidden`, 5000),
+    'the Start control is gone once the scenes run (6 typed)');
 
   // Pause while the first caption fades in (from about 0.75 s to 1.55 s into the intro, a step
   // every fourth frame): the picture and the sound stand still until Pause is pressed again.
   await tab.waitFor(`performance.now() - VorantheWeb.startMs >= ${intro + 900}`, 10000);
   await tab.pressKey({ key: 'Pause', code: 'Pause', windowsVirtualKeyCode: 19 });
   await tab.waitFor(`VorantheWeb.paused && VorantheWeb.audioReport().state === 'suspended'`, 5000);
-  await sleep(100);
   const pausedShot = await tab.screenshot();
   await tab.evaluate('VorantheWeb.audioReport()');
   const cpuBefore = chromiumCpuSeconds(browser.process.pid);
@@ -372,8 +428,8 @@ async function liveChecks(browser, url) {
     'the canvas shows the first caption as the recorder does', JSON.stringify(captionMatch));
 
   const sound = await tab.evaluate('VorantheWeb.audioReport()');
-  check(sound.state === 'running' && sound.peak > 0.01 && sound.analysedPeak > 0.001,
-    'the audio context runs and plays the music', JSON.stringify(sound));
+  check(sound.state === 'running' && sound.worklet && sound.peak > 0.01 && sound.analysedPeak > 0.001 &&
+    sound.underruns === 0, 'the AudioWorklet plays the music, without an underrun', JSON.stringify(sound));
 
   // Alt+Enter: the screen alone at 4:3 in the middle of the whole display, and back.
   const altEnter = async () => {
@@ -459,6 +515,267 @@ async function recordCheck(browser, baseUrl, keys) {
   await browser.send('Target.closeTarget', { targetId: tab.targetId });
 }
 
+// Opens the page and waits for the setup screen; the tab, or null when it did not come.
+async function openAtSetup(browser, url, what) {
+  const tab = await Tab.open(browser);
+  await tab.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+  await tab.send('Page.navigate', { url });
+  const setup = await tab.waitFor('VorantheWeb.setupShownMs', 20000);
+  if (!setup) check(false, `${what}: the page shows the setup screen`);
+  return setup ? tab : null;
+}
+
+const introStarted = `(VorantheWeb.scenes.find((s) => s.name === 'IntroCaptions') || {}).ms`;
+
+// The picture stands still for a second (two screenshots identical) with the sound suspended.
+async function standsStill(tab) {
+  if (!await tab.waitFor(`VorantheWeb.paused && VorantheWeb.audioReport().state === 'suspended'`, 5000)) return false;
+  const before = await tab.screenshot();
+  await tab.evaluate('VorantheWeb.audioReport()');
+  await sleep(1000);
+  const after = await tab.screenshot();
+  const sound = await tab.evaluate('VorantheWeb.audioReport()');
+  return before.rgb.equals(after.rgb) && sound.state === 'suspended' && sound.peak === 0;
+}
+
+// The program goes on again: the sound runs and plays the music (the picture may hold still).
+async function movesOn(tab) {
+  return !!(await tab.waitFor(`!VorantheWeb.paused &&
+    ((r) => r.state === 'running' && r.peak > 0)(VorantheWeb.audioReport())`, 5000));
+}
+
+// The canvas shows the recorder's frame of that moment.
+async function showsFrame(tab, scene, ms) {
+  const shown = compare(downscale(await tab.screenshot(), 320, 200), downscale(recorderFrame(scene, ms), 320, 200));
+  return { ok: shown.litShare > 0.005 && shown.mismatchedShare < 0.01 && shown.meanDifference < 6, shown };
+}
+
+// Touch: a tapped menu line types its digit; the Start control chooses 6; the controls pause, go on
+// and end; P and space pause in the scenes; a hidden tab pauses; Play again starts anew.
+async function touchChecks(browser, url) {
+  // The device menu's last line, "6. AUTODETECTION", is the text screen's row 14.
+  let tab = await openAtSetup(browser, url, 'tapping a menu line');
+  if (tab) {
+    const r = await tab.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height }; })()`);
+    await tab.tap(r.x + r.width * 0.45, r.y + r.height * 14.5 / 25);
+    check(await tab.waitFor(introStarted, 10000) !== null, 'a tap on the menu line "6. AUTODETECTION" starts the intro');
+    await browser.send('Target.closeTarget', { targetId: tab.targetId });
+  }
+
+  tab = await openAtSetup(browser, url, 'the Start control');
+  if (!tab) return;
+  check(await tab.evaluate(`!document.getElementById('start').hidden`), 'the Start control is shown on the setup screen');
+  await tab.tapOn('#start');
+  const intro = await tab.waitFor(introStarted, 10000);
+  check(intro !== null, 'a tap on the Start control starts the intro');
+  if (intro === null) return;
+  check(await tab.evaluate(`document.getElementById('start').hidden`), 'the Start control is gone once the scenes run');
+  await tab.waitFor(`performance.now() - VorantheWeb.startMs >= ${intro + 1000}`, 10000);
+  await tab.tapOn('#pause');
+  check(await standsStill(tab), 'a tap on the pause control stops the picture and suspends the sound');
+  check(await tab.evaluate(`document.getElementById('pause').textContent === 'Go on'`), 'the pause control reads "Go on" meanwhile');
+  await tab.tapOn('#pause');
+  check(await movesOn(tab), 'a second tap goes on');
+
+  const keyP = { key: 'p', code: 'KeyP', windowsVirtualKeyCode: 80 };
+  const space = { key: ' ', code: 'Space', windowsVirtualKeyCode: 32 };
+  for (const [what, key] of [['P', keyP], ['the space bar', space]]) {
+    await tab.pressKey(key);
+    check(await standsStill(tab), `${what} pauses once the scenes run`);
+    await tab.pressKey(key);
+    check(await movesOn(tab), `${what} again goes on`);
+  }
+
+  // The tab hidden and shown again, as the browser tells it (document.hidden, visibilitychange).
+  const visibility = (hidden) => tab.evaluate(`(() => {
+    Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange')); return true; })()`);
+  await visibility(true);
+  check(await standsStill(tab), 'a hidden tab pauses');
+  await visibility(false);
+  check(await movesOn(tab), 'shown again, it goes on');
+  await tab.pressKey(keyP);
+  await visibility(true);
+  await visibility(false);
+  check(await standsStill(tab), 'paused by the viewer, hidden and shown again, it stays paused');
+  await tab.pressKey(keyP);
+  check(await movesOn(tab), 'and goes on with P');
+
+  await tab.tapOn('#end');
+  const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 10000);
+  check(code === '255', 'the end control ends the demo with exit code 255', `exit code ${code}`);
+  check(await tab.evaluate(`!document.getElementById('again').hidden`), 'Play again is shown after the end');
+  await tab.tapOn('#again');
+  const setup = await tab.waitFor(`VorantheWeb.runs === 2 && VorantheWeb.setupShownMs &&
+    VorantheWeb.shownMs >= VorantheWeb.scenes.find((s) => s.name === 'SetupScreen').ms + 150`, 20000);
+  const setupShown = setup ? await showsFrame(tab, 'SetupScreen', 150) : { ok: false };
+  check(setupShown.ok, 'Play again shows the setup screen as the recorder does, without a reload',
+    JSON.stringify(setupShown.shown ?? {}));
+  await tab.key('6', 'Digit6', 54);
+  const intro2 = await tab.waitFor(introStarted, 10000);
+  if (intro2 !== null) await tab.waitFor(`performance.now() - VorantheWeb.startMs >= ${intro2 + 2300}`, 10000);
+  const captionShown = intro2 !== null ? await showsFrame(tab, 'IntroCaptions', 2300) : { ok: false };
+  check(captionShown.ok, 'and then the intro\'s first caption as the recorder does', JSON.stringify(captionShown.shown ?? {}));
+  check(tab.errors.length === 0, 'touch and controls: no error or deprecation in the console', tab.errors.join(' | '));
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+}
+
+// Without AudioWorklet (as on plain HTTP from another machine) the same ring plays through a
+// script processor on the page's thread.
+async function fallbackSoundCheck(browser, url) {
+  const tab = await Tab.open(browser);
+  await tab.send('Page.addScriptToEvaluateOnNewDocument', { source:
+    `Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });` });
+  await tab.send('Page.navigate', { url });
+  await tab.waitFor('VorantheWeb.setupShownMs', 20000);
+  await tab.key('6', 'Digit6', 54);
+  const intro = await tab.waitFor(introStarted, 10000);
+  if (intro !== null) await tab.waitFor(`performance.now() - VorantheWeb.startMs >= ${intro + 1500}`, 10000);
+  const sound = await tab.evaluate('VorantheWeb.audioReport()');
+  check(sound.state === 'running' && !sound.worklet && sound.peak > 0.01,
+    'without AudioWorklet the music plays through a script processor', JSON.stringify(sound));
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+}
+
+// Tab reaches every control, each showing its focus; the canvas has its name and role, the
+// status line is announced.
+async function accessibilityChecks(browser, url) {
+  const tab = await openAtSetup(browser, url, 'accessibility');
+  if (!tab) return;
+  const tabKey = { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 };
+  const reached = [];
+  for (let i = 0; i < 8; ++i) {
+    await tab.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...tabKey, nativeVirtualKeyCode: 9 });
+    await tab.send('Input.dispatchKeyEvent', { type: 'keyUp', ...tabKey, nativeVirtualKeyCode: 9 });
+    const focused = await tab.evaluate(`(() => { const e = document.activeElement;
+      return e && e.id ? { id: e.id, outline: getComputedStyle(e).outlineStyle } : null; })()`);
+    if (focused && !reached.some((f) => f.id === focused.id)) reached.push(focused);
+  }
+  const controls = await tab.evaluate(`[...document.querySelectorAll('button')].filter((b) => !b.hidden && !b.disabled)
+    .map((b) => b.id)`);
+  const missing = controls.filter((id) => !reached.some((f) => f.id === id));
+  check(missing.length === 0 && reached.every((f) => f.outline !== 'none'),
+    'Tab reaches every control, each showing its focus', JSON.stringify(reached) + (missing.length ? ' missing ' + missing : ''));
+  const roles = await tab.evaluate(`(() => { const c = document.getElementById('canvas'), s = document.getElementById('status');
+    return { role: c.getAttribute('role'), name: c.getAttribute('aria-label'), live: s.getAttribute('aria-live'),
+             flashing: !!document.getElementById('flashing').textContent.match(/flashing/) }; })()`);
+  check(roles.role === 'img' && !!roles.name && roles.live === 'polite' && roles.flashing,
+    'the canvas has a role and a name, the status line is announced, a note tells of flashing pictures',
+    JSON.stringify(roles));
+  // A phone held sideways, and a large screen.
+  const layout = async (width, height, mobile) => {
+    await tab.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile });
+    return tab.evaluate(`(() => { const c = document.getElementById('canvas').getBoundingClientRect();
+      return { canvasHeight: c.height, height: innerHeight,
+               button: parseFloat(getComputedStyle(document.getElementById('pause')).fontSize),
+               keys: parseFloat(getComputedStyle(document.getElementById('keys')).fontSize) }; })()`);
+  };
+  const phone = await layout(844, 390, true);
+  check(phone.canvasHeight >= phone.height - 1, 'a phone held sideways gives the screen the whole height',
+    JSON.stringify(phone));
+  const desk = await layout(960, 800, false);
+  const large = await layout(2560, 1440, false);
+  check(large.button > desk.button * 1.5 && large.keys > desk.keys * 1.5,
+    'on a large screen the controls and the key line grow', JSON.stringify({ desk, large }));
+  check(tab.errors.length === 0, 'accessibility: no error in the console', tab.errors.join(' | '));
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+}
+
+// Loading: the progress bar on a slow link; the messages for file:// and for a file that fails.
+async function loadingChecks(browser, url, base) {
+  let tab = await Tab.open(browser);
+  await tab.send('Network.enable');
+  await tab.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await tab.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 40, downloadThroughput: 400 * 1024, uploadThroughput: 64 * 1024 });
+  await tab.send('Page.navigate', { url });
+  const partway = await tab.waitFor(`(() => { const p = document.getElementById('progress-program');
+    return !document.getElementById('loading').hidden && p.value > 0 && p.value < p.max &&
+      { value: p.value, max: p.max }; })()`, 20000, 50);
+  check(!!partway, 'on a slow link the progress bar shows the program arriving', JSON.stringify(partway));
+  check(await tab.waitFor('VorantheWeb.firstFrameMs', 60000) !== null &&
+    await tab.evaluate(`document.getElementById('loading').hidden`), 'and goes once the first picture is there');
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+
+  tab = await Tab.open(browser);
+  await tab.send('Page.navigate', { url: 'file://' + path.join(webDir, 'index.html') });
+  const fileMessage = await tab.waitFor(`!document.getElementById('message').hidden &&
+    document.getElementById('message').textContent`, 10000);
+  check(/serve-web\.sh/.test(fileMessage || '') && /HTTP/.test(fileMessage || ''),
+    'opened from file:// the page says how to serve it', fileMessage || 'no message');
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+
+  tab = await Tab.open(browser);
+  await tab.send('Page.navigate', { url: `${base}/module/missing/index.html` });
+  const missing = await tab.waitFor(`!document.getElementById('message').hidden &&
+    document.getElementById('message').textContent`, 10000);
+  check(/voranthe\.s3m/.test(missing || '') && /404/.test(missing || ''),
+    'a file that fails to load is named, with what to do', missing || 'no message');
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+}
+
+// Broken modules, as the native tests build them: the page ends as the recorder does, with the
+// kit's message on the text screen and exit code 1 where the kit refuses one, in both modes.
+function badModules() {
+  const module = fs.readFileSync(path.join(nativeDir, 'voranthe.s3m'));
+  const scrmOnly = Buffer.alloc(1084);
+  scrmOnly.write('SCRM', 44, 'latin1');
+  const modOnly = Buffer.alloc(1084);
+  modOnly.write('M.K.', 1080, 'latin1');
+  return {
+    'scrm-only': scrmOnly,
+    'mod-signature-only': modOnly,
+    'neither-signature': Buffer.alloc(1084),
+    '1083-bytes': module.subarray(0, 1083),
+    'cut-after-the-header': module.subarray(0, 4096),
+  };
+}
+
+// The recorder's final screen and exit code with module as its voranthe.s3m, and the frames'
+// fingerprints of the same run.
+function nativeRun(module) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'voranthe-module-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'voranthe.s3m'), module);
+    const run = spawnSync(path.join(nativeDir, 'voranthe-record'), ['--keys', '6'], { cwd: dir });
+    const hashes = spawnSync(path.join(nativeDir, 'voranthe-frame-hashes'), ['6'], { cwd: dir, maxBuffer: 1 << 28 })
+      .stdout.toString().trim().split('\n');
+    return { code: run.status, screen: run.stdout.toString(), hashes };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function badModuleChecks(browser, base, modules) {
+  for (const [name, module] of Object.entries(modules)) {
+    const native = nativeRun(module);
+    const nativeCode = Number(native.hashes.pop().split(' ')[1]);
+    let tab = await Tab.open(browser);
+    await tab.send('Page.navigate', { url: `${base}/module/${name}/index.html?record&keys=6` });
+    const record = await tab.waitFor('VorantheWeb.record', 60000);
+    check(record && record.exitCode === native.code && nativeCode === native.code &&
+      record.hashes.join('\n') === native.hashes.join('\n') && tab.errors.length === 0,
+      `module ${name}, recorded: exit code ${record?.exitCode} and the frames as the recorder's ` +
+      `(exit code ${native.code}, "${native.screen.trim().split('\n')[0]}")`, tab.errors.join(' | '));
+    await browser.send('Target.closeTarget', { targetId: tab.targetId });
+    // A module that the kit takes plays the whole demo: the recorded run has shown it the same.
+    if (native.code === 0) continue;
+
+    tab = await Tab.open(browser);
+    await tab.send('Page.navigate', { url: `${base}/module/${name}/index.html` });
+    await tab.waitFor('VorantheWeb.setupShownMs', 20000);
+    await tab.key('6', 'Digit6', 54);
+    const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 20000);
+    const printed = await tab.evaluate('VorantheWeb.printed');
+    check(code === String(native.code) && printed.trim() === native.screen.trim() && tab.errors.length === 0,
+      `module ${name}: the page ends with exit code ${code}, its screen as the recorder's`,
+      `"${printed.trim()}"${tab.errors.length ? ', console: ' + tab.errors.join(' | ') : ''}`);
+    await browser.send('Target.closeTarget', { targetId: tab.targetId });
+  }
+}
+
 // CPU time (s) of Chromium's processes: its own and its children's.
 function chromiumCpuSeconds(rootPid) {
   const tick = 100;
@@ -476,14 +793,33 @@ function chromiumCpuSeconds(rootPid) {
 }
 
 async function measureWholeDemo(browser, url) {
-  const files = ['index.html', 'voranthe-page.js', 'voranthe.css', 'voranthe.js', 'voranthe.wasm', 'voranthe.s3m'];
+  // The page's files as the server has them, each as it is and after gzip -9.
+  const files = fs.readdirSync(webDir).filter((f) => !/\.(gz|br)$/.test(f));
   let raw = 0, gzipped = 0;
+  const each = [];
   for (const f of files) {
     const data = fs.readFileSync(path.join(webDir, f));
+    const packed = zlib.gzipSync(data, { level: 9 }).length;
     raw += data.length;
-    gzipped += zlib.gzipSync(data, { level: 9 }).length;
+    gzipped += packed;
+    each.push(`${f} ${(packed / 1e6).toFixed(3)}`);
   }
-  console.log(`     the page's files: ${(raw / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB after gzip -9`);
+  console.log(`     the page's files: ${(raw / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(3)} MB after gzip -9` +
+    ` (${each.join(', ')})`);
+  // The first picture, in a fresh tab each time (the files in the browser's cache after the first).
+  const firsts = [];
+  for (let i = 0; i < 5; ++i) {
+    const tab = await Tab.open(browser);
+    await tab.send('Page.navigate', { url });
+    firsts.push(Math.round(await tab.waitFor('VorantheWeb.firstFrameMs', 20000)));
+    if (i === 4) {
+      const marks = await tab.evaluate(`performance.getEntriesByType('mark')
+        .map((m) => m.name.replace('voranthe: ', '') + ' ' + Math.round(m.startTime)).join(', ')`);
+      console.log(`     the last load's steps (ms after navigation started): ${marks}`);
+    }
+    await browser.send('Target.closeTarget', { targetId: tab.targetId });
+  }
+  console.log(`     the first picture ${firsts.join(', ')} ms after navigation started (five loads)`);
   const tab = await Tab.open(browser);
   const cpuAtStart = chromiumCpuSeconds(browser.process.pid);
   const wallAtStart = Date.now();
@@ -524,8 +860,9 @@ async function main() {
     console.log('browser tests: SKIPPED, no chromium in PATH');
     return 0;
   }
-  const server = await serve(webDir);
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const server = await serve(webDir, badModules());
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const url = `${base}/index.html`;
   const browser = new Browser(executable);
   try {
     const version = await Promise.race([browser.send('Browser.getVersion'), browser.exited.then(() => null), sleep(30000)]);
@@ -534,11 +871,18 @@ async function main() {
       return 0;
     }
     console.log(`browser tests in ${version.product}`);
-    const tab = await liveChecks(browser, url);
-    check(tab.errors.length === 0, 'no error in the console', tab.errors.join(' | '));
-    await browser.send('Target.closeTarget', { targetId: tab.targetId });
-    for (const ending of endings) await endingCheck(browser, url, ending);
-    for (const keys of ['6', '1332']) await recordCheck(browser, url, keys);
+    if (runs('live')) {
+      const tab = await liveChecks(browser, url);
+      check(tab.errors.length === 0, 'no error or deprecation in the console', tab.errors.join(' | '));
+      await browser.send('Target.closeTarget', { targetId: tab.targetId });
+    }
+    if (runs('endings')) for (const ending of endings) await endingCheck(browser, url, ending);
+    if (runs('touch')) await touchChecks(browser, url);
+    if (runs('access')) await accessibilityChecks(browser, url);
+    if (runs('fallback')) await fallbackSoundCheck(browser, url);
+    if (runs('loading')) await loadingChecks(browser, url, base);
+    if (runs('modules')) await badModuleChecks(browser, base, badModules());
+    if (runs('record')) for (const keys of ['6', '1332']) await recordCheck(browser, url, keys);
     if (measure) await measureWholeDemo(browser, url);
   } finally {
     await browser.close();

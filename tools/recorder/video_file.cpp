@@ -70,10 +70,9 @@ struct VideoFile::Codecs {
   int64_t soundShift = 0;       // added to the sound packets' times (see Open)
   bool created = false;         // avio made the file
   bool opened = false;          // and has it open
-  // The emulated frames' changes, from their flags: the last frame's width and DAC, and whether
+  // The emulated frames' changes, from their flags: the last frame's width, and whether
   // the scaled picture still shows an earlier frame than the last one given.
   int lastWidth = 0;
-  std::vector<uint8_t> lastDac;
   bool stale = true;
   std::chrono::steady_clock::time_point wallStart, lastDrawn;
 
@@ -375,12 +374,10 @@ void VideoFile::AddFrame(const DisplayFrame& frame, const HeadlessHost& host) {
   // A frame begun at the span's end or later is not shown; the sound is taken up to it.
   spanEnded_ = c.clock->PastSpan(k);
   if (!WriteSound(false) || spanEnded_) return;
-  // The frame's own flags say whether its raster changed; its DAC and width are compared.
-  // (The frame that the recorder takes at exit says it changed.)
-  const bool dacChanged = c.lastDac.empty() || std::memcmp(c.lastDac.data(), frame.dac, 768) != 0;
-  if (frame.rasterChanged || dacChanged || frame.width != c.lastWidth) c.stale = true;
+  // The frame's own flags say whether its raster or its palette changed; its width is compared.
+  // (The frame that the recorder takes at exit says both changed.)
+  if (frame.rasterChanged || frame.paletteChanged || frame.width != c.lastWidth) c.stale = true;
   c.lastWidth = frame.width;
-  if (dacChanged) c.lastDac.assign(frame.dac, frame.dac + 768);
   // Every output frame whose moment falls while this frame is shown.
   while (c.clock->SourceOf(int64_t(frames_)) <= k && c.clock->InSpan(int64_t(frames_))) {
     if (c.stale && !Picture(frame)) return;

@@ -1,0 +1,105 @@
+// The page's sound output, on the browser's audio thread: the card's stream as the program hands it
+// (in floating point), kept in a ring and played at the card's rate, taking samples in between
+// (linearly) for the output's rate. It tells the page what it played every few buffers. Where the
+// browser has no AudioWorklet (a page on plain HTTP from another machine), the page loads this file
+// as a script and plays the same ring through a script processor on its own thread.
+'use strict';
+
+// How much the ring keeps before it drops its oldest (seconds of the card's stream).
+const RING_SECONDS = 0.5;
+// Output buffers (128 sample frames each) between two reports to the page.
+const BUFFERS_PER_REPORT = 8;
+
+class VorantheRing {
+  constructor(report) {
+    this.report = report;  // called with what was played, every few buffers
+    this.ring = [new Float32Array(2), new Float32Array(2)];
+    this.rate = 0;        // the card's sample rate (Hz)
+    this.open = false;    // a stream is open
+    this.written = 0;     // sample frames put into the ring so far
+    this.read = 0;        // where the output reads (fractional sample frames)
+    this.peak = 0;        // the loudest sample played since the last report
+    this.underruns = 0;   // output buffers that found the ring short while the stream ran
+    this.buffers = 0;     // output buffers played
+  }
+
+  take(message) {
+    if (message.open) {
+      const size = Math.ceil(message.rate * RING_SECONDS) + 1;
+      this.ring = [new Float32Array(size), new Float32Array(size)];
+      this.rate = message.rate;
+      this.written = 0;
+      this.read = 0;
+      this.open = true;
+    } else if (message.close) {
+      this.open = false;
+    } else if (message.left) {
+      const [l, r] = this.ring;
+      const size = l.length;
+      const { left, right } = message;
+      for (let i = 0; i < left.length; ++i) {
+        const w = (this.written + i) % size;
+        l[w] = left[i];
+        r[w] = right[i];
+      }
+      this.written += left.length;
+      // A ring that the output has not kept up with drops its oldest samples.
+      if (this.written - this.read > size - 2) this.read = this.written - Math.floor(size / 2);
+    }
+  }
+
+  // Fills one output buffer, at the output's sample rate.
+  fill(left, right, sampleRate) {
+    if (!this.open || this.written === 0) {
+      left.fill(0);
+      right.fill(0);
+    } else {
+      const [ringLeft, ringRight] = this.ring;
+      const size = ringLeft.length;
+      const step = this.rate / sampleRate;
+      let peak = this.peak;
+      let short = false;
+      for (let i = 0; i < left.length; ++i) {
+        const whole = Math.floor(this.read);
+        if (whole + 1 >= this.written) {
+          left[i] = right[i] = 0;
+          short = true;
+          continue;
+        }
+        const t = this.read - whole;
+        const a = whole % size;
+        const b = (whole + 1) % size;
+        const l = ringLeft[a] + (ringLeft[b] - ringLeft[a]) * t;
+        const r = ringRight[a] + (ringRight[b] - ringRight[a]) * t;
+        left[i] = l;
+        right[i] = r;
+        peak = Math.max(peak, Math.abs(l), Math.abs(r));
+        this.read += step;
+      }
+      if (short) ++this.underruns;
+      this.peak = peak;
+    }
+    if (++this.buffers % BUFFERS_PER_REPORT === 0) {
+      this.report({ peak: this.peak, underruns: this.underruns });
+      this.peak = 0;
+    }
+  }
+}
+
+if (typeof AudioWorkletProcessor === 'function') {
+  registerProcessor('voranthe-stream', class extends AudioWorkletProcessor {
+    constructor() {
+      super();
+      this.ring = new VorantheRing((report) => this.port.postMessage(report));
+      this.port.onmessage = (e) => this.ring.take(e.data);
+    }
+
+    process(inputs, outputs) {
+      // sampleRate is the audio thread's global: the output's rate.
+      this.ring.fill(outputs[0][0], outputs[0][1] || outputs[0][0], sampleRate);
+      return true;
+    }
+  });
+} else {
+  window.VorantheRing = VorantheRing;
+}
