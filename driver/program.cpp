@@ -21,6 +21,7 @@
 #include "runtime/pc.h"
 #include "runtime/soundkit.h"
 #include "machine/cpu.h"
+#include "platform/platform.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
 
@@ -85,32 +86,28 @@ ModuleLookup FindModule(const ModuleChoice& choice) {
   namespace fs = std::filesystem;
   if (!choice.file.empty()) {
     std::error_code error;
-    if (fs::exists(choice.file, error)) return {choice.file, {}};
+    if (fs::exists(platform::FsPath(choice.file), error)) return {choice.file, {}};
     return {choice.file, "Looked for " + Printable(choice.file)};
   }
   // Where to look, and how the folder reads in the message.
   std::vector<std::pair<fs::path, std::string>> places = {{kModuleName, "the current directory"}};
   if (!choice.programPath.empty()) {
-    const fs::path folder = fs::path(choice.programPath).parent_path();
+    const fs::path folder = platform::FsPath(choice.programPath).parent_path();
     const fs::path data = (folder / ".." / "share" / "voranthe").lexically_normal();
-    places.push_back({folder / kModuleName, Printable(folder.string())});
-    places.push_back({data / kModuleName, Printable(data.string())});
+    places.push_back({folder / kModuleName, Printable(platform::Utf8Path(folder))});
+    places.push_back({data / kModuleName, Printable(platform::Utf8Path(data))});
   }
   std::string lookedIn = std::string("Looked for ") + kModuleName + " in ";
   for (size_t i = 0; i < places.size(); ++i) {
     std::error_code error;
-    if (fs::exists(places[i].first, error)) return {places[i].first.string(), {}};
+    if (fs::exists(places[i].first, error)) return {platform::Utf8Path(places[i].first), {}};
     if (i > 0) lookedIn += i + 1 == places.size() ? " and " : ", ";
     lookedIn += places[i].second;
   }
   return {kModuleName, lookedIn};
 }
 
-std::string ProgramPath() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
-}
+std::string ProgramPath() { return platform::ExecutablePath(); }
 
 int RunVoranthe(Pc& pc, const ModuleChoice& module) {
   PcScope scope(pc);

@@ -29,7 +29,7 @@ struct ModuleLookup {
 };
 ModuleLookup FindModule(const ModuleChoice& choice);
 
-// The running program's own path, from /proc/self/exe; empty when it cannot be read.
+// The running program's own path; empty when it cannot be read.
 std::string ProgramPath();
 
 // Runs the whole program on pc (making it current) and returns the exit code. Every

@@ -2,7 +2,8 @@
 # Installs what is missing, builds VORANTHE and runs every test: the suite, the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the demo in a real window under Xvfb (its
 # keys and signals, and its timeline against the recorder's, quiet and beside busy processes),
-# the web page in headless Chromium, and the Debian package installed and removed.
+# the web page in headless Chromium, the Debian package installed and removed, and the Windows
+# zip under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -32,4 +33,7 @@ node tests/web/browser_test.mjs --web build-web --native build
 
 # The Debian package, installed and removed again (as root; skipped otherwise).
 scripts/deb-test.sh build
+
+# The Windows zip: cross-built with MinGW-w64, then tested under Wine (skipped without Wine).
+scripts/windows-tests.sh
 echo "all tests passed"

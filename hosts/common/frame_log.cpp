@@ -14,7 +14,7 @@ std::string FormatMs(int64_t ns) {
 }
 
 bool FrameLog::Open(const std::string& path, std::string& error) {
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = std::fopen(path.c_str(), "wb");
   if (!file_) error = "cannot write " + path + ": " + std::strerror(errno);
   return file_ != nullptr;
 }

@@ -10,18 +10,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+
+#include "platform/platform.h"
 
 namespace {
 
 bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(platform::FsPath(path), error);
 }
 
 bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(platform::FsPath(path), error));
 }
 
 // XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs, with $HOME expanded; "" when absent.
@@ -71,7 +74,8 @@ std::string WriteNewFile(const std::string& path, const std::vector<uint8_t>& by
 
 std::string ScreenshotFolder() {
   const char* fromEnvironment = std::getenv("XDG_PICTURES_DIR");
-  std::string folder = fromEnvironment && *fromEnvironment ? fromEnvironment : PicturesFromUserDirs();
+  std::string folder = fromEnvironment && *fromEnvironment ? fromEnvironment : platform::SystemPicturesFolder();
+  if (folder.empty()) folder = PicturesFromUserDirs();
   return IsFolder(folder) ? folder : ".";
 }
 

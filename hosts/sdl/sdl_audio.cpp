@@ -1,6 +1,8 @@
 // The SDL host's sound output: the sound card's stream played on the machine's audio device.
 #include <SDL.h>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // ALSA's library reports every device it cannot open on standard error (a machine without a
 // sound card gets a page of them while SDL looks for one). Nothing there is for the user: a
 // machine without sound plays in silence.
@@ -22,6 +25,9 @@ void SilenceAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(QuietAlsa);
   // The library stays loaded with its handler (SDL opens the same one).
 }
+#else
+void SilenceAlsa() {}  // Windows has no ALSA
+#endif
 
 bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
   return a.rate == b.rate && a.channels == b.channels && a.bits == b.bits;

@@ -38,6 +38,9 @@ bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
   // console's own (KMS). SDL would otherwise fall back to drawing nowhere. An explicit
   // SDL_VIDEODRIVER is taken as it is.
   const char* requested = std::getenv("SDL_VIDEODRIVER");
+#ifdef _WIN32
+  if (!requested || !*requested) requested = "windows";  // the one window system there
+#endif
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool hasX11 = x11 && *x11, hasWayland = wayland && *wayland;

@@ -9,6 +9,7 @@
 
 #include "hosts/sdl/sdl_clock.h"
 #include "machine/program_exit.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ void SdlInput::InstallSignalHandlers() {
   // ours work from the first moment. A hang-up (the terminal closed) ends the program as a
   // request to terminate does, with its final screen.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  platform::OnInterrupt(OnSignal, true);
 }
 
 bool SdlInput::TakeSignal() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "assets/pictures.h"
+#include "platform/platform.h"
 #include "programs/recorder/report.h"
 #include "tools/recorder/capture.h"
 
@@ -12,8 +13,8 @@ namespace fs = std::filesystem;
 
 int ExportPictures(const std::string& dir) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir)) {
+  fs::create_directories(platform::FsPath(dir), ec);
+  if (ec || !fs::is_directory(platform::FsPath(dir))) {
     Report(CannotWrite(dir, ec ? ec.value() : ENOTDIR));
     return 2;
   }

@@ -9,6 +9,7 @@
 
 #include "driver/program.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/platform.h"
 #include "programs/recorder/export.h"
 #include "programs/recorder/options.h"
 #include "programs/recorder/outputs.h"
@@ -81,9 +82,11 @@ int Record(RecorderOptions options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SetUpConsole();
+  platform::Arguments args(argc, argv);
   RecorderOptions options;
   std::string error;
-  if (!ParseRecorderOptions(argc, argv, options, error)) {
+  if (!ParseRecorderOptions(args.argc(), args.argv(), options, error)) {
     Report(error);
     return 2;
   }

@@ -1,13 +1,13 @@
 // Checking, making and finishing the recorder's outputs.
 #include "programs/recorder/outputs.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "hosts/headless/headless_host.h"
+#include "platform/platform.h"
 #include "programs/recorder/span.h"
 #include "tools/recorder/wav.h"
 
@@ -20,13 +20,13 @@ namespace {
 // Empty, or "cannot write PATH: cause".
 std::string CheckOutputFile(const std::string& path) {
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(platform::FsPath(path), ec);
   if (fs::is_directory(status)) return CannotWrite(path, EISDIR);
-  if (fs::exists(status)) return access(path.c_str(), W_OK) == 0 ? std::string() : CannotWrite(path, errno);
-  const fs::path parent = fs::path(path).parent_path();
-  const std::string folder = parent.empty() ? "." : parent.string();
+  if (fs::exists(status)) return platform::CanWrite(path, false) ? std::string() : CannotWrite(path, errno);
+  const fs::path parent = platform::FsPath(path).parent_path();
+  const fs::path folder = parent.empty() ? fs::path(".") : parent;
   if (!fs::is_directory(folder, ec)) return CannotWrite(path, fs::exists(folder, ec) ? ENOTDIR : ENOENT);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, errno);
+  if (!platform::CanWrite(platform::Utf8Path(folder), true)) return CannotWrite(path, errno);
   return {};
 }
 
@@ -34,7 +34,7 @@ std::string CheckOutputFile(const std::string& path) {
 // "cannot write DIR: cause" when it cannot be made.
 bool FoldersToMake(const std::string& dir, std::vector<fs::path>& made, std::string& error) {
   std::error_code ec;
-  fs::path at = fs::absolute(dir, ec);
+  fs::path at = fs::absolute(platform::FsPath(dir), ec);
   while (!at.empty() && !fs::exists(at, ec)) {
     made.push_back(at);
     if (at == at.parent_path()) break;
@@ -44,7 +44,7 @@ bool FoldersToMake(const std::string& dir, std::vector<fs::path>& made, std::str
     error = CannotWrite(dir, fs::exists(at, ec) ? ENOTDIR : ENOENT);
     return false;
   }
-  if (access(at.c_str(), W_OK | X_OK) != 0) {
+  if (!platform::CanWrite(platform::Utf8Path(at), true)) {
     error = CannotWrite(dir, errno);
     return false;
   }
@@ -55,35 +55,29 @@ bool FoldersToMake(const std::string& dir, std::vector<fs::path>& made, std::str
 // "." and ".." and the links of the folders that exist resolved.
 struct FileIdentity {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  platform::FileKey key;
   fs::path resolved;
 };
 
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity id;
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-  }
+  id.exists = platform::KeyOfFile(path, id.key);
   std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  const fs::path absolute = fs::absolute(platform::FsPath(path), ec).lexically_normal();
   id.resolved = fs::weakly_canonical(absolute, ec);
   if (ec) id.resolved = absolute;
   return id;
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+  if (a.exists && b.exists) return a.key == b.key;
   return !a.exists && !b.exists && a.resolved == b.resolved;
 }
 
 // The file that takes every write: several outputs may go there.
 bool IsNullDevice(const FileIdentity& id) {
-  static const FileIdentity kNull = IdentityOf("/dev/null");
-  return kNull.exists && SameFile(id, kNull);
+  static const FileIdentity kNull = IdentityOf(platform::NullDevice());
+  return SameFile(id, kNull);
 }
 
 // An output as the command line names it.
@@ -136,12 +130,9 @@ std::string CheckOutputs(const RecorderOptions& o, const std::string& modulePath
 }
 
 bool AnOutputIsStandardOutput(const RecorderOptions& o) {
-  struct stat out {};
-  if (fstat(1, &out) != 0) return false;
   FileIdentity standardOutput;
-  standardOutput.exists = true;
-  standardOutput.device = out.st_dev;
-  standardOutput.inode = out.st_ino;
+  standardOutput.exists = platform::KeyOfStandardOutput(standardOutput.key);
+  if (!standardOutput.exists) return false;
   if (IsNullDevice(standardOutput)) return false;
   for (const std::string* path : {&o.video.path, &o.textFile, &o.audioFile})
     if (!path->empty() && SameFile(IdentityOf(*path), standardOutput)) return true;

@@ -1,18 +1,20 @@
 // The recorder's messages and its report of a run.
 #include "programs/recorder/report.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+
+#include "platform/platform.h"
 
 namespace {
 
 // The name of a signal that stops the run.
 const char* SignalName(int signal) {
   switch (signal) {
+#ifdef SIGHUP
     case SIGHUP: return "SIGHUP";
+#endif
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
   }
@@ -46,13 +48,12 @@ std::string TimelineLines(const RunResult& run, int64_t nowNs, const DemoSpan& s
 
 std::string StatsLines(const RunResult& run, int64_t nowNs, double wallSeconds) {
   const double demoSeconds = double(nowNs) / 1e9;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   char text[400];
   std::snprintf(text, sizeof text,
                 "demo time: %.3f s\nwall time: %.3f s\nspeed: %.1fx\nframes: %llu\npeak heap: %zu bytes\n"
                 "peak memory: %.1f MB\n",
                 demoSeconds, wallSeconds, wallSeconds > 0 ? demoSeconds / wallSeconds : 0.0,
-                static_cast<unsigned long long>(run.frames), run.peakHeap, double(usage.ru_maxrss) / 1024);
+                static_cast<unsigned long long>(run.frames), run.peakHeap,
+                double(platform::PeakMemoryBytes()) / (1024 * 1024));
   return text;
 }

@@ -7,6 +7,7 @@
 #include "driver/program.h"
 #include "hosts/headless/headless_run.h"
 #include "machine/program_exit.h"
+#include "platform/platform.h"
 #include "programs/recorder/span.h"
 
 namespace {
@@ -29,12 +30,7 @@ bool SoundPulledTo(const HeadlessHost& host, int64_t ns) {
 
 }  // namespace
 
-void CatchInterruptions() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
-}
+void CatchInterruptions() { platform::OnInterrupt(OnSignal, true); }
 
 RunResult RunRecording(const RecorderOptions& options, Outputs& outputs, HeadlessHost& host, bool colour) {
   RunResult result;

@@ -17,6 +17,7 @@
 #include "driver/program.h"
 #include "driver/scene_names.h"
 #include "hosts/sdl/sdl_host.h"
+#include "platform/platform.h"
 #include "runtime/console.h"
 #include "runtime/pc.h"
 
@@ -44,7 +45,10 @@ void ShowOnTextScreen(Pc& pc, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine line = ParseWindowCommandLine(argc, argv, {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
+  platform::SetUpConsole();
+  platform::Arguments args(argc, argv);
+  CommandLine line =
+      ParseWindowCommandLine(args.argc(), args.argv(), {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
   std::fputs(line.out.c_str(), stdout);
   std::fputs(line.err.c_str(), stderr);
   if (line.exitCode >= 0) return line.exitCode;

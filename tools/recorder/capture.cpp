@@ -14,6 +14,7 @@
 #include "hosts/common/indexed_png.h"
 #include "machine/cp437.h"
 #include "machine/palette.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ constexpr size_t kQueuedPerEncoder = 4;
 
 void RemoveOwnFile(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) std::filesystem::remove(path, ec);
+  const std::filesystem::path file = platform::FsPath(path);
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) std::filesystem::remove(file, ec);
 }
 
 bool IsFrameName(const std::string& name) {
@@ -48,9 +50,9 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   error_ = 0;
   // Made new where nothing is there yet; else what is there is written over (and kept if the
   // run fails: it was not the run's to remove).
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | platform::kOwnFileFlags, 0666);
   created_ = fd >= 0;
-  if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | platform::kOwnFileFlags, 0666);
   if (fd >= 0) file_ = fdopen(fd, "wb");
   if (!file_) {
     error = CannotWrite(path, errno);
@@ -142,9 +144,10 @@ FrameWriter::~FrameWriter() {
 
 bool FrameWriter::Open(std::string& error) {
   std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
+  std::filesystem::create_directories(platform::FsPath(dir_), ec);
   const std::string path = dir_ + "/frames.tsv";
-  table_ = std::fopen(path.c_str(), "w");
+  // In binary mode: the same bytes on every system (no CR LF on Windows).
+  table_ = std::fopen(path.c_str(), "wb");
   if (!table_) {
     error = CannotWrite(path, errno);
     return false;
@@ -166,7 +169,7 @@ bool FrameWriter::Open(std::string& error) {
 
 bool FrameWriter::RemoveEarlierFrames(std::string& error) {
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(platform::FsPath(dir_), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const std::filesystem::file_type type = it->symlink_status(ec).type();
     if (!IsFrameName(name) ||

@@ -91,6 +91,8 @@ struct VideoFile::Codecs {
 
 VideoFile::VideoFile() : codecs_(std::make_unique<Codecs>()) {}
 
+const char* VideoFile::Missing() { return nullptr; }
+
 VideoFile::~VideoFile() {
   if (!finished_) Discard();
 }

@@ -22,6 +22,9 @@ class VideoFile {
   // Checks the settings, opens the file and its encoders and writes the header; nullptr and a
   // one-line error when it cannot (nothing is left behind then).
   static std::unique_ptr<VideoFile> Open(const VideoSettings& settings, std::string& error);
+  // Why this build writes no video (video_none.cpp, a build without FFmpeg's libraries), or
+  // nullptr: every video option is refused with it.
+  static const char* Missing();
   // A file that was not finished is removed.
   ~VideoFile();
   VideoFile(const VideoFile&) = delete;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <numeric>
 
+#include "tools/recorder/video_file.h"
+
 namespace {
 
 // The options given explicitly, so that a preset leaves them as they are.
@@ -73,6 +75,10 @@ const char* VideoOptionHelp(std::string_view option) {
 }
 
 bool SetVideoOption(VideoSettings& s, std::string_view option, const std::string& value, std::string& error) {
+  if (const char* missing = VideoFile::Missing()) {
+    error = std::string(option) + ": " + missing;
+    return false;
+  }
   if (option == "--video") {
     s.path = value;
   } else if (option == "--video-size") {

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The Windows part of the test command: builds the Windows zip (scripts/build-windows.sh) and
+# tests it under Wine against the native build in build/ (tests/windows/wine_test.sh). Where Wine
+# cannot be installed, it says "windows tests: SKIPPED" and why, and succeeds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! command -v wine >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
+    echo "windows tests: SKIPPED (Wine is not installed, and installing it needs root or sudo)"
+    exit 0
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends wine wine64; } \
+       >/tmp/voranthe-wine-install.log 2>&1; then
+    echo "windows tests: SKIPPED (Wine cannot be installed: $(tail -n1 /tmp/voranthe-wine-install.log))"
+    exit 0
+  fi
+fi
+
+# The native programs that the Windows ones are compared with (already built by the test command).
+[ -x build/voranthe-record ] && [ -x build/voranthe ] || cmake --build build
+VORANTHE_WERROR=ON scripts/build-windows.sh
+zip=$(ls -t build-windows/voranthe-*-windows-x64.zip | head -n1)
+tests/windows/wine_test.sh "$zip" build
