@@ -51,12 +51,14 @@ std::string PicturesFromUserDirs() {
 // Creates path (never over a file that is there) and writes bytes to it whole; "" when that
 // worked, else the cause, with the partial file removed.
 std::string WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | platform::kOwnFileFlags, 0666);
   if (fd < 0) return std::strerror(errno);
   size_t done = 0;
   int cause = 0;
   while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    // A megabyte at a time at most: Windows' write takes an unsigned count.
+    const auto chunk = unsigned(std::min<size_t>(bytes.size() - done, size_t(1) << 20));
+    const auto n = write(fd, bytes.data() + done, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       cause = n < 0 ? errno : ENOSPC;
