@@ -3,6 +3,7 @@
 // processor, or on Windows' own software device where there is none).
 #include "hosts/sdl/x11_watch.h"
 
+void CatchLostWindowErrors() {}
 void WatchForLostWindow(SDL_Window*) {}
 bool IsWindowDestroyed(const SDL_Event&) { return false; }
 void SettleWindowSystem() {}
