@@ -41,7 +41,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Serves the page's folder as scripts/serve-web.sh does (each file in its precompressed form when
 // the browser takes it). Under /module/NAME/ the page is the same but its voranthe.s3m is the
 // module NAME of the table given (a missing one is a 404).
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.mp4': 'video/mp4',
   '.wasm': 'application/wasm', '.s3m': 'application/octet-stream' };
 function serve(folder, modules = {}) {
   const server = http.createServer((req, res) => {
@@ -848,6 +848,42 @@ async function measureWholeDemo(browser, url) {
   check(tab.errors.length === 0, 'the whole demo: no error in the console', tab.errors.join(' | '));
 }
 
+// ---- The recorder's video in a <video> element ----
+
+// A short 4:2:0 MP4 of the recorder (the web preset's kind of file: H.264 High, AAC, faststart, 60
+// frames a second, 16:9 with the picture pillarboxed) plays in the page's browser to its end.
+async function videoCheck(browser) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'voranthe-video-'));
+  try {
+    const record = spawnSync(path.join(nativeDir, 'voranthe-record'),
+      ['--from', 'PlasmaScene', '--to', '31', '--video', path.join(dir, 'plasma.mp4'), '--video-size', '640x360',
+       '--fps', '60'], { cwd: nativeDir, encoding: 'utf8' });
+    check(record.status === 0, 'the recorder writes a short MP4 for the <video> check', record.stderr);
+    if (record.status !== 0) return;
+    fs.writeFileSync(path.join(dir, 'index.html'),
+      '<!doctype html><video id="v" src="plasma.mp4" muted playsinline></video>');
+    const server = await serve(dir);
+    const tab = await Tab.open(browser);
+    try {
+      await tab.send('Page.navigate', { url: `http://127.0.0.1:${server.address().port}/index.html` });
+      await tab.waitFor("document.getElementById('v') !== null", 10000);
+      await tab.evaluate("document.getElementById('v').play().then(() => true, (e) => String(e))");
+      const ended = await tab.waitFor("document.getElementById('v').ended", 20000, 100);
+      const state = await tab.evaluate(`(() => { const v = document.getElementById('v');
+        return { width: v.videoWidth, height: v.videoHeight, error: v.error && v.error.message,
+                 time: v.currentTime }; })()`);
+      check(ended && !state.error && state.width === 640 && state.height === 360,
+        'the recorder\'s 4:2:0 MP4 plays in a <video> element to its end',
+        JSON.stringify(state));
+    } finally {
+      await browser.send('Target.closeTarget', { targetId: tab.targetId });
+      server.close();
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   for (const f of ['index.html', 'voranthe.js', 'voranthe.wasm', 'voranthe.s3m']) {
     if (!fs.existsSync(path.join(webDir, f))) {
@@ -883,6 +919,7 @@ async function main() {
     if (runs('loading')) await loadingChecks(browser, url, base);
     if (runs('modules')) await badModuleChecks(browser, base, badModules());
     if (runs('record')) for (const keys of ['6', '1332']) await recordCheck(browser, url, keys);
+    if (runs('video')) await videoCheck(browser);
     if (measure) await measureWholeDemo(browser, url);
   } finally {
     await browser.close();
