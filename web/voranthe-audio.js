@@ -1,12 +1,14 @@
 // The page's sound output, on the browser's audio thread: the card's stream as the program hands it
 // (in floating point), kept in a ring and played at the card's rate, taking samples in between
-// (linearly) for the output's rate. It tells the page what it played every few buffers. Where the
+// (linearly) for the output's rate, each piece at the time its stamp says. It tells the page what it played every few buffers. Where the
 // browser has no AudioWorklet (a page on plain HTTP from another machine), the page loads this file
 // as a script and plays the same ring through a script processor on its own thread.
 'use strict';
 
 // How much the ring keeps before it drops its oldest (seconds of the card's stream).
 const RING_SECONDS = 0.5;
+// How far the output may drift from the stream's stamps before it follows them (seconds).
+const DRIFT_SECONDS = 0.02;
 // Output buffers (128 sample frames each) between two reports to the page.
 const BUFFERS_PER_REPORT = 8;
 
@@ -21,6 +23,9 @@ class VorantheRing {
     this.peak = 0;        // the loudest sample played since the last report
     this.underruns = 0;   // output buffers that found the ring short while the stream ran
     this.buffers = 0;     // output buffers played
+    // The latest stamp: the sample frame anchorFrame is to be heard at the context's time anchorTime.
+    this.anchorFrame = 0;
+    this.anchorTime = null;
   }
 
   take(message) {
@@ -30,13 +35,18 @@ class VorantheRing {
       this.rate = message.rate;
       this.written = 0;
       this.read = 0;
+      this.anchorTime = null;
       this.open = true;
     } else if (message.close) {
       this.open = false;
     } else if (message.left) {
       const [l, r] = this.ring;
       const size = l.length;
-      const { left, right } = message;
+      const { left, right, when } = message;
+      if (when !== undefined) {
+        this.anchorFrame = this.written;
+        this.anchorTime = when;
+      }
       for (let i = 0; i < left.length; ++i) {
         const w = (this.written + i) % size;
         l[w] = left[i];
@@ -48,9 +58,18 @@ class VorantheRing {
     }
   }
 
-  // Fills one output buffer, at the output's sample rate.
-  fill(left, right, sampleRate) {
-    if (!this.open || this.written === 0) {
+  // Fills one output buffer, at the output's sample rate, to be heard at the context's time.
+  fill(left, right, sampleRate, time) {
+    // Where the stamps say the output should read; it follows them when it drifts too far.
+    let early = false;  // the stream's first sample frame is not due yet
+    if (this.open && this.anchorTime !== null && time !== undefined) {
+      const due = this.anchorFrame + (time - this.anchorTime) * this.rate;
+      if (due < 0) early = true;
+      else if (Math.abs(due - this.read) > DRIFT_SECONDS * this.rate) {
+        this.read = Math.min(due, Math.max(0, this.written - 1));
+      }
+    }
+    if (!this.open || this.written === 0 || early) {
       left.fill(0);
       right.fill(0);
     } else {
@@ -96,7 +115,7 @@ if (typeof AudioWorkletProcessor === 'function') {
 
     process(inputs, outputs) {
       // sampleRate is the audio thread's global: the output's rate.
-      this.ring.fill(outputs[0][0], outputs[0][1] || outputs[0][0], sampleRate);
+      this.ring.fill(outputs[0][0], outputs[0][1] || outputs[0][0], sampleRate, currentTime);
       return true;
     }
   });

@@ -217,13 +217,14 @@
     waiting: [],      // messages for the audio thread before its processor is there
     batch: null,      // the stream's sample frames not yet sent, left and right, and how many
     batched: 0,
+    batchMs: 0,       // the program's clock (ms) at the batch's first sample frame
     peak: 0,          // the loudest sample played since the last report
     underruns: 0,     // output buffers that found the ring short
   };
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
 
   // The program hands the stream over in small pieces (one per wait); they go to the audio thread
-  // in batches of this many sample frames (23 ms at 44.1 kHz, well within the host's lead).
+  // in batches of at most this many sample frames (23 ms at 44.1 kHz), each stamped with its time.
   const BATCH_FRAMES = 1024;
   const newBatch = () => [new Float32Array(BATCH_FRAMES), new Float32Array(BATCH_FRAMES)];
   audio.batch = newBatch();
@@ -231,9 +232,23 @@
   function sendBatch() {
     if (audio.batched === 0) return;
     const [left, right] = audio.batch.map((channel) => channel.subarray(0, audio.batched));
-    post({ left, right }, [audio.batch[0].buffer, audio.batch[1].buffer]);
+    post({ left, right, when: contextTimeOf(audio.batchMs) }, [audio.batch[0].buffer, audio.batch[1].buffer]);
     audio.batch = newBatch();
     audio.batched = 0;
+  }
+
+  // The audio context's time (s) at which the sound of the program's clock at ms is to be heard:
+  // the program's clock is the page's since startMs, the pauses left out (as the context's clock
+  // stands still in them too).
+  function contextTimeOf(ms) {
+    const context = audio.context;
+    if (!context) return 0;
+    const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    if (stamp && stamp.performanceTime > 0) {
+      return stamp.contextTime + (ms + VorantheWeb.startMs - stamp.performanceTime) / 1000;
+    }
+    return context.currentTime + (ms + VorantheWeb.startMs - performance.now()) / 1000 -
+      (context.outputLatency || context.baseLatency || 0);
   }
 
   function post(message, transfer) {
@@ -274,7 +289,7 @@
           audio.ring = new window.VorantheRing(reported);
           const node = audio.context.createScriptProcessor(2048, 0, 2);
           node.onaudioprocess = (e) => audio.ring.fill(e.outputBuffer.getChannelData(0),
-            e.outputBuffer.getChannelData(1), audio.context.sampleRate);
+            e.outputBuffer.getChannelData(1), audio.context.sampleRate, e.playbackTime);
           outputReady(node);
         };
         document.head.appendChild(script);
@@ -296,9 +311,11 @@
       post({ open: true, rate, channels });
     },
 
-    audioPush(heap, at, frames, channels, bits) {
+    // The stream's next sample frames, the first of them to be heard at ms on the program's clock.
+    audioPush(heap, at, frames, channels, bits, ms) {
       const bytes = bits / 8;
       for (let i = 0; i < frames; ++i) {
+        if (audio.batched === 0) audio.batchMs = ms + i * 1000 / audio.rate;
         let first;
         let second;
         if (bytes === 1) {
@@ -313,6 +330,8 @@
         audio.batch[1][audio.batched] = second;
         if (++audio.batched === BATCH_FRAMES) sendBatch();
       }
+      // Each piece goes at once: the run is only a little ahead of the clock.
+      sendBatch();
     },
 
     audioClose() {
@@ -373,6 +392,9 @@
       VorantheWeb.scenes.push({ name, ms });
     },
     scenes: [],
+    // The frame log of the run: a line per displayed frame and per scene start, as the window's
+    // --frame-log writes them.
+    frames: [],
 
     programEnded(code) {
       VorantheWeb.endMs = performance.now() - VorantheWeb.startMs;
@@ -503,7 +525,7 @@
   // DOS prompt.
   function run() {
     ++VorantheWeb.runs;
-    Object.assign(VorantheWeb, { paused: false, endRequested: false, scenesRunning: false, scenes: [],
+    Object.assign(VorantheWeb, { paused: false, endRequested: false, scenesRunning: false, scenes: [], frames: [],
       startMs: 0, firstFrameMs: 0, setupShownMs: 0, shownMs: 0, endMs: 0, exitCode: null, printed: '' });
     keys.length = 0;
     userPaused = false;

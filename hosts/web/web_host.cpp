@@ -7,11 +7,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "hosts/common/frame_log.h"
 #include "machine/cp437.h"
 #include "machine/machine.h"
 #include "machine/palette.h"
 #include "machine/program_exit.h"
+#include "machine/scanout.h"
 #include "machine/screen.h"
 
 // The page's half of the host (web/voranthe-page.js).
@@ -22,8 +25,9 @@ EM_JS(double, web_time_of_day, (), {
 EM_JS(void, web_program_started, (double ms), { VorantheWeb.startMs = ms; });
 EM_JS(int, web_audio_available, (), { return VorantheWeb.audioAvailable() ? 1 : 0; });
 EM_JS(void, web_audio_open, (int rate, int channels), { VorantheWeb.audioOpen(rate, channels); });
-EM_JS(void, web_audio_push, (const uint8_t* bytes, int frames, int channels, int bits), {
-  VorantheWeb.audioPush(HEAPU8, bytes, frames, channels, bits);
+// The card's stream from its sample frame first on, which is heard at demo time ms.
+EM_JS(void, web_audio_push, (const uint8_t* bytes, int frames, int channels, int bits, double ms), {
+  VorantheWeb.audioPush(HEAPU8, bytes, frames, channels, bits, ms);
 });
 EM_JS(void, web_audio_close, (), { VorantheWeb.audioClose(); });
 EM_JS(int, web_next_key, (), { return VorantheWeb.nextKey(); });
@@ -39,19 +43,16 @@ EM_JS(void, web_scene_started, (const char* name, int length, double ms), {
 EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, double ms), {
   VorantheWeb.present(HEAPU8, rgba, width, height, ms);
 });
+EM_JS(void, web_frame_log, (const char* line, int length), {
+  VorantheWeb.frames.push(UTF8ToString(line, length));
+});
 
 namespace {
 
-// Waits shorter than this are not slept but passed at once, the program's clock running ahead.
-constexpr int64_t kShortestSleepNs = 1000000;
-// The most the program's clock falls behind the page's (after the page was held up for long).
-constexpr int64_t kLongestLagNs = 250 * 1000000LL;
-
-// How far ahead of the clock the card's stream is rendered: the page's sound keeps playing
-// through this much of a busy stretch.
-constexpr int64_t kAudioLeadNs = 150 * 1000000LL;
-// The most sample frames rendered in one go.
-constexpr size_t kAudioChunkFrames = 4096;
+// How far the run computes ahead of the page's clock. More than the window's: the page's sound
+// reaches the audio thread in batches and is heard after the output's latency, and the page's
+// timers wake late; a key still takes effect within a few frames.
+constexpr int64_t kWebLeadNs = 100 * 1000000LL;
 
 }  // namespace
 
@@ -91,49 +92,51 @@ bool MenuKeyAt(const Machine& machine, int row, int column, KeyPress& key) {
   return true;
 }
 
-WebHost::WebHost()
-    : startMs_(emscripten_get_now()),
-      startTimeOfDay_(web_time_of_day()),
-      audioAvailable_(web_audio_available() != 0) {
+WebHost::WebHost() : startMs_(emscripten_get_now()), audioAvailable_(web_audio_available() != 0) {
   web_program_started(startMs_);
+  SetStartTimeOfDay(web_time_of_day());
+  SetAudioDevice(audioAvailable_);
+  pacer = &webPacer_;
+  onAudio = [this](const uint8_t* bytes, size_t frames, uint64_t first) {
+    const double ms = double(openedAtNs_) / 1e6 + double(first) * 1000.0 / double(format_.rate);
+    web_audio_push(bytes, int(frames), format_.channels, format_.bits, ms);
+  };
 }
 
 int64_t WebHost::WallNs() const { return int64_t((emscripten_get_now() - startMs_) * 1e6) - pausedNs_; }
 
-int64_t WebHost::NowNs() { return WallNs() - lagNs_; }
-
-void WebHost::SleepUntil(int64_t ns) {
-  WaitWhilePaused();
-  ThrowIfEndRequested();
-  const int64_t before = WallNs();
-  PullAudio();
-  lagNs_ += WallNs() - before;
-  if (web_has_key()) return;
-  const int64_t left = ns - NowNs();
-  if (left <= 0) return;
-  // Half the lag is given back: the page's timer is set that much earlier.
-  const int64_t sleepNs = left - lagNs_ / 2;
-  if (sleepNs < kShortestSleepNs) {
-    lagNs_ -= left;
-    return;
+bool WebHost::WebPacer::Release(int64_t demoNs) {
+  for (;;) {
+    host_.WaitWhilePaused();
+    host_.ThrowIfEndRequested();
+    host_.ShowDueFrame();
+    if (web_has_key()) return false;
+    const int64_t release = demoNs - kWebLeadNs;
+    if (host_.WallNs() >= release) return true;
+    host_.SleepToward(std::min(release, host_.queue_.NextDueNs()));
   }
-  emscripten_sleep(unsigned((sleepNs + 500000) / 1000000));
-  // The wait ends on time for the program, however late the timer was.
-  lagNs_ = std::min(WallNs() - ns, kLongestLagNs);
 }
 
-int64_t WebHost::NextInputNs() {
-  return web_has_key() || (!exitThrown_ && web_end_requested()) ? NowNs() : INT64_MAX;
+void WebHost::SleepToward(int64_t ns) {
+  const int64_t left = ns - WallNs();
+  // The page's timers are good to a millisecond; a shorter wait is a yield to the page.
+  emscripten_sleep(left > 0 ? unsigned(left / 1000000) : 0);
 }
 
-void WebHost::PollInput(Machine& machine) {
+void WebHost::WebPacer::TakeKeys(std::vector<KeyPress>& keys) {
   for (int packed; (packed = web_next_key()) >= 0;) {
     KeyPress key;
     const bool tap = (packed & (1 << 26)) != 0;
-    if (tap ? MenuKeyAt(machine, (packed >> 8) & 0xFF, packed & 0xFF, key) : DecodePageKey(uint32_t(packed), key))
-      machine.keyboard.Push(key);
+    if (tap ? host_.machine_ && MenuKeyAt(*host_.machine_, (packed >> 8) & 0xFF, packed & 0xFF, key)
+            : DecodePageKey(uint32_t(packed), key))
+      keys.push_back(key);
   }
-  ThrowIfEndRequested();
+  host_.ThrowIfEndRequested();
+}
+
+void WebHost::PollInput(Machine& machine) {
+  machine_ = &machine;
+  HeadlessHost::PollInput(machine);
 }
 
 void WebHost::WaitWhilePaused() {
@@ -149,11 +152,57 @@ void WebHost::ThrowIfEndRequested() {
   throw ProgramExit{255};
 }
 
-void WebHost::FrameDisplayed(const DisplayFrame& frame) {
-  // The time the page takes to show the picture is the host's, not the program's.
-  const int64_t before = WallNs();
+void WebHost::FrameDisplayed(const DisplayFrame& frame) { queue_.Push(frame, hasher_.Line(frame)); }
+
+void WebHost::ShowDueFrame() {
+  std::vector<FrameRecord> replaced;
+  const int64_t now = WallNs();
+  const bool due = queue_.TakeDue(now, due_, replaced);
+  for (const FrameRecord& record : queue_.TakeOverflow()) replaced.push_back(record);
+  for (const FrameRecord& record : replaced) LogFrame(record, -1);
+  if (!due) return;
+  if (!due_.pixels.empty()) raster_.swap(due_.pixels);
+  DisplayFrame frame;
+  frame.number = due_.record.number;
+  frame.timeNs = due_.record.timeNs;
+  frame.width = due_.width;
+  frame.height = kRasterLines;
+  frame.pixels = raster_.data();
+  frame.dac = due_.dac.data();
+  frame.textMode = due_.textMode;
+  frame.rasterChanged = due_.record.changed;
   Present(frame);
-  lagNs_ += WallNs() - before;
+  LogFrame(due_.record, now);
+}
+
+void WebHost::ShowRemainingFrames() {
+  try {
+    while (queue_.NextDueNs() != INT64_MAX) {
+      WaitWhilePaused();
+      ThrowIfEndRequested();
+      ShowDueFrame();
+      if (queue_.NextDueNs() != INT64_MAX) SleepToward(queue_.NextDueNs());
+    }
+  } catch (const ProgramExit&) {
+    // The user asked to end: what is left is not shown.
+  }
+  for (const PendingScene& scene : scenes_) {
+    const std::string line = "scene\t" + scene.name + "\t" + FormatMs(scene.ns);
+    web_frame_log(line.data(), int(line.size()));
+  }
+  scenes_.clear();
+}
+
+void WebHost::LogFrame(const FrameRecord& record, int64_t shownNs) {
+  size_t n = 0;
+  for (; n < scenes_.size() && scenes_[n].ns <= record.timeNs; ++n) {
+    const std::string line = "scene\t" + scenes_[n].name + "\t" + FormatMs(scenes_[n].ns);
+    web_frame_log(line.data(), int(line.size()));
+  }
+  scenes_.erase(scenes_.begin(), scenes_.begin() + std::ptrdiff_t(n));
+  const std::string line = "frame\t" + record.hash + "\t" + FormatMs(record.timeNs) + "\t" +
+                           (record.changed ? "changed" : "same") + "\t" + (shownNs < 0 ? "replaced" : FormatMs(shownNs));
+  web_frame_log(line.data(), int(line.size()));
 }
 
 void WebHost::Present(const DisplayFrame& frame) {
@@ -178,34 +227,18 @@ void WebHost::SetupEnded() { web_scenes_running(); }
 
 void WebHost::SceneStarted(std::string_view name, int64_t ns) {
   web_scene_started(name.data(), int(name.size()), double(ns) / 1e6);
+  scenes_.push_back({std::string(name), ns});
 }
 
 bool WebHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
-  if (!audioAvailable_) return false;
+  if (!HeadlessHost::OpenAudio(format, source)) return false;
   format_ = format;
-  source_ = source;
   openedAtNs_ = NowNs();
-  framesPulled_ = 0;
   web_audio_open(format.rate, format.channels);
-  PullAudio();
   return true;
 }
 
 void WebHost::CloseAudio() {
-  source_ = nullptr;
+  HeadlessHost::CloseAudio();
   web_audio_close();
-}
-
-void WebHost::PullAudio() {
-  if (!source_ || audioLocks_ > 0) return;
-  const int64_t upTo = NowNs() + kAudioLeadNs - openedAtNs_;
-  const uint64_t due = uint64_t(upTo > 0 ? upTo : 0) * uint64_t(format_.rate) / 1000000000ull;
-  const size_t frameBytes = size_t(format_.channels * (format_.bits / 8));
-  while (framesPulled_ < due) {
-    const size_t frames = size_t(std::min<uint64_t>(due - framesPulled_, kAudioChunkFrames));
-    audioBytes_.resize(frames * frameBytes);
-    source_->Render(audioBytes_.data(), frames);
-    web_audio_push(audioBytes_.data(), int(frames), format_.channels, format_.bits);
-    framesPulled_ += frames;
-  }
 }

@@ -13,9 +13,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/frame_hash.h"
+#include "hosts/common/frame_queue.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/host.h"
 #include "machine/palette.h"
 
@@ -31,54 +35,71 @@ bool DecodePageKey(uint32_t packed, KeyPress& key);
 // A tap is packed as bit 26, the row in bits 8..15 and the column in bits 0..7.
 bool MenuKeyAt(const Machine& machine, int row, int column, KeyPress& key);
 
-class WebHost : public Host {
+class WebHost : public HeadlessHost {
  public:
   WebHost();
 
-  int64_t NowNs() override;
-  void SleepUntil(int64_t ns) override;
-  int64_t NextInputNs() override;
   void PollInput(Machine& machine) override;
   void FrameDisplayed(const DisplayFrame& frame) override;
   // The page shows which procedure runs (and the browser test waits on it).
   void SceneStarted(std::string_view name, int64_t ns) override;
   // The setup screen is over: Escape is the page's key from then on.
   void SetupEnded() override;
-  double StartTimeOfDay() override { return startTimeOfDay_; }
-  bool HasAudioOutput() override { return audioAvailable_; }
   bool OpenAudio(const AudioFormat& format, AudioSource* source) override;
   void CloseAudio() override;
-  // The stream is rendered on this thread, in the waits: held off while the program holds it.
-  void LockAudio() override { ++audioLocks_; }
-  void UnlockAudio() override { --audioLocks_; }
+  // The program has returned: the frames still waiting are shown at their moments.
+  void ShowRemainingFrames();
 
  private:
+  // The page as the run's Pacer: the run waits for the page's clock (in emscripten_sleep, so
+  // the page draws, takes keys and plays sound meanwhile) and shows the frames that fall due.
+  class WebPacer : public Pacer {
+   public:
+    explicit WebPacer(WebHost& host) : host_(host) {}
+    bool Release(int64_t demoNs) override;
+    void TakeKeys(std::vector<KeyPress>& keys) override;
+
+   private:
+    WebHost& host_;
+  };
+
   // While the page is paused the program stands still here, its clock with it.
   void WaitWhilePaused();
   // Throws ProgramExit{255} once, when the user has asked the page to end the program.
   void ThrowIfEndRequested();
-
+  // Shows the newest frame that is due on the page's clock (the ones before it are replaced).
+  void ShowDueFrame();
+  // Sleeps until the page's clock reaches demo time ns (or a key comes, or ns has passed).
+  void SleepToward(int64_t ns);
   // Shows the frame on the canvas.
   void Present(const DisplayFrame& frame);
-  // Renders the card's stream up to the clock plus the page's lead and hands it to the page.
-  void PullAudio();
+  // Hands a frame line or a scene line of the frame log to the page.
+  void LogFrame(const FrameRecord& record, int64_t shownNs);
 
-  // The page's clock since program start (ns), the pauses left out.
+  // The page's clock since program start (ns), the pauses left out: the demo time due now.
   int64_t WallNs() const;
 
-  // The page's clock (ms) at program start, and local seconds since midnight then.
+  WebPacer webPacer_{*this};
+  // The machine the keys go to (a tap on a menu is read off its text screen).
+  Machine* machine_ = nullptr;
+  // The page's clock (ms) at program start.
   double startMs_ = 0;
-  double startTimeOfDay_ = 0;
-  // How far the program's clock is behind the page's (ns). The browser's timers wake late by a
-  // millisecond or more, and showing a picture takes the page's time too: the program sees
-  // neither (its waits end on time, as a retrace of 64 us must be seen on time), and the host
-  // gives the lag back over the following waits. Slightly negative when short waits are
-  // passed at once instead of slept.
-  int64_t lagNs_ = 0;
   // How long the program has stood still in pauses (ns).
   int64_t pausedNs_ = 0;
   // The ProgramExit for the user's wish to end has been thrown (it is thrown only once).
   bool exitThrown_ = false;
+
+  // The frames computed ahead of the page's clock, each shown when its demo time is due.
+  FrameQueue queue_;
+  QueuedFrame due_;
+  std::vector<uint8_t> raster_;
+  // The frames' fingerprints for the page's frame log, and the scene starts not yet logged.
+  framehash::FrameHasher hasher_;
+  struct PendingScene {
+    std::string name;
+    int64_t ns;
+  };
+  std::vector<PendingScene> scenes_;
 
   // The picture on the canvas: its width and DAC, and the frame in RGBA for the canvas.
   int shownWidth_ = 0;
@@ -86,12 +107,8 @@ class WebHost : public Host {
   std::array<uint32_t, 256> colours_{};
   std::vector<uint32_t> rgba_;
 
-  // The sound output: the page can play sound; the open stream, its format and what was pulled.
+  // The sound output: the page can play sound, and the open stream's format and start.
   bool audioAvailable_ = false;
-  AudioSource* source_ = nullptr;
   AudioFormat format_;
   int64_t openedAtNs_ = 0;
-  uint64_t framesPulled_ = 0;
-  int audioLocks_ = 0;  // LockAudio calls not yet undone
-  std::vector<uint8_t> audioBytes_;
 };

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/demo_time.h"
 #include "driver/program.h"
 #include "driver/scene_names.h"
 #include "hosts/common/frame_hash.h"
@@ -25,6 +26,15 @@ EM_JS(char*, web_record_keys, (), {
 });
 EM_JS(void, web_record_done, (const char* lines, int code), {
   VorantheWeb.recordDone(UTF8ToString(lines), code);
+});
+// The time of day that the page's address pins (?time=HH:MM:SS.cc), or null.
+EM_JS(char*, web_time_param, (), {
+  const time = new URLSearchParams(location.search).get('time');
+  if (time === null) return 0;
+  const size = lengthBytesUTF8(time) + 1;
+  const out = _malloc(size);
+  stringToUTF8(time, out, size);
+  return out;
 });
 EM_JS(void, web_program_ended, (int code), { VorantheWeb.programEnded(code); });
 
@@ -59,6 +69,16 @@ int RunRecorded(const std::string& keyText) {
 // text goes to the console, as it stays on the prompt.
 int RunLive() {
   WebHost host;
+  if (char* time = web_time_param()) {
+    const std::string text = time;
+    std::free(time);
+    double seconds = 0;
+    std::string error;
+    if (ParseTimeOfDay(text, seconds, error))
+      host.SetStartTimeOfDay(seconds);
+    else
+      std::fprintf(stderr, "voranthe: ?time=: %s\n", error.c_str());
+  }
   int code;
   std::string screen;
   {
@@ -72,6 +92,7 @@ int RunLive() {
     pc.CaptureFrame(kExitCaptureName);
     screen = FinalScreenText(pc, false);
   }
+  host.ShowRemainingFrames();
   std::fputs(screen.c_str(), stdout);
   std::fflush(stdout);
   web_program_ended(code);
