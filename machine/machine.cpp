@@ -18,11 +18,6 @@ constexpr int64_t kPeriodDen = 70086;
 
 // One read of a port over the ISA bus.
 constexpr int64_t kBusReadNs = 1000;
-// How much of the host's time between two status reads the machine's clock forgives: a
-// window's host that sleeps to its deadlines may wake a little late, or be kept off the
-// processor for a few milliseconds on a busy machine, and a retrace wait must not miss its
-// retrace for that.
-constexpr int64_t kHostSlackNs = 4000000;
 
 // The next moment at which the retrace bit of port 3DAh changes, after ns.
 int64_t NextRetraceEdge(int64_t ns) {
@@ -66,11 +61,9 @@ Machine::Machine(Host& h) : host(h) {
 uint8_t Machine::ReadInputStatus() {
   // A loop that only polls the status port sees nothing new until the retrace bit
   // changes, so after two such reads the machine spins on to the next change at once.
-  // The machine's own time runs on from read to read: what the host spends showing a
-  // picture meanwhile (on the wall clock) is not seen by the polling loop, up to a few
-  // milliseconds of it.
-  int64_t now = Now();
-  if (statusPolls_ > 0) now = std::max(statusReadNs_, now - kHostSlackNs);
+  // Every host runs the machine on its own virtual clock, which moves only as the machine
+  // waits, so no host's time passes between two reads.
+  const int64_t now = Now();
   int64_t until = now + kBusReadNs;
   if (++statusPolls_ > 2) until = std::max(until, NextRetraceEdge(now));
   WaitUntil(until);
