@@ -17,8 +17,7 @@ int TwoDigits(const std::string& text, size_t at, int max) {
 bool ParseTimeOfDay(const std::string& text, double& seconds, std::string& error) {
   const int h = TwoDigits(text, 0, 23), m = TwoDigits(text, 3, 59), s = TwoDigits(text, 6, 59),
             c = TwoDigits(text, 9, 99);
-  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.' || h < 0 || m < 0 || s < 0 ||
-      c < 0) {
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.' || h < 0 || m < 0 || s < 0 || c < 0) {
     error = "'" + text + "' is not a time of day HH:MM:SS.cc (00:00:00.00 to 23:59:59.99)";
     return false;
   }

@@ -50,8 +50,8 @@ bool ReadOptions(int argc, const char* const* argv, const std::vector<OptionText
       value = arg.substr(eq + 1);
       arg.resize(eq);
     }
-    const auto option =
-        std::find_if(options.begin(), options.end(), [&](const OptionText& known) { return arg == known.name; });
+    const auto option = std::find_if(options.begin(), options.end(),
+                                     [&](const OptionText& known) { return arg == known.name; });
     if (option == options.end()) {
       error = "unknown option " + arg + " (options: " + OptionNames(options) + ")";
       return false;

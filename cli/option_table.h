@@ -60,8 +60,7 @@ class OptionTable {
   };
 
   OptionTable(std::initializer_list<Option> options) : options_(options) {
-    for (const Option& option : options_)
-      texts_.push_back({option.name, option.value, option.help, option.mayBeEmpty});
+    for (const Option& option : options_) texts_.push_back({option.name, option.value, option.help, option.mayBeEmpty});
   }
 
   // ReadOptions, setting target.

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
+#include "machine/cpu.h"
 #include "machine/palette.h"
 #include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
-#include "machine/cpu.h"
 
 Palette CaptionPalette{};
 

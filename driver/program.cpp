@@ -7,23 +7,23 @@
 #include <system_error>
 #include <vector>
 
-#include "assets/pictures.h"
-#include "driver/intro.h"
-#include "driver/scene_names.h"
-#include "driver/timeline.h"
+#include "machine/cp437.h"
+#include "machine/cpu.h"
 #include "machine/program_exit.h"
 #include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/cp437.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "runtime/pc.h"
 #include "runtime/soundkit.h"
-#include "machine/cpu.h"
-#include "platform/platform.h"
+#include "assets/pictures.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
+#include "driver/intro.h"
+#include "driver/scene_names.h"
+#include "driver/timeline.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The list of the captures' labels, gathered from the tables that name each procedure.
 #include "driver/scene_names.h"
 
-#include "driver/timeline.h"
 #include "machine/machine.h"
 #include "sound/setup_screen.h"
+#include "driver/timeline.h"
 
 const std::vector<std::string_view>& CaptureSceneNames() {
   static const std::vector<std::string_view> names = [] {

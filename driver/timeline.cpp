@@ -16,18 +16,12 @@ struct TimelineStep {
 
 // The scenes in their order; a new scene takes its place here (and is declared in scenes/scenes.h).
 const TimelineStep kTimeline[] = {
-    {false, "DotTunnelA", DotTunnelA},
-    {false, "ShadedCube", ShadedCube},
-    {false, "DotTunnelC", DotTunnelC},
-    {false, "PlasmaScene", PlasmaScene},
-    {false, "DotTunnelB", DotTunnelB},
-    {false, "RandomDotLogoScene", RandomDotLogoScene},
-    {false, "LogoBuildUp", LogoBuildUp},
-    {true, "CloseUpSlide", CloseUpSlide},
-    {true, "PortraitSlide", PortraitSlide},
-    {true, "CostumeSlide", CostumeSlide},
-    {true, "SeatedSlide", SeatedSlide},
-    {true, "StageSlide", StageSlide},
+    {false, "DotTunnelA", DotTunnelA},      {false, "ShadedCube", ShadedCube},
+    {false, "DotTunnelC", DotTunnelC},      {false, "PlasmaScene", PlasmaScene},
+    {false, "DotTunnelB", DotTunnelB},      {false, "RandomDotLogoScene", RandomDotLogoScene},
+    {false, "LogoBuildUp", LogoBuildUp},    {true, "CloseUpSlide", CloseUpSlide},
+    {true, "PortraitSlide", PortraitSlide}, {true, "CostumeSlide", CostumeSlide},
+    {true, "SeatedSlide", SeatedSlide},     {true, "StageSlide", StageSlide},
     {true, "CreditsScene", CreditsScene},
 };
 

@@ -1,6 +1,8 @@
 // The code-page-437 to Unicode table: what each character of the PC's text screen looks like.
 #include "machine/cp437.h"
 
+// The table keeps its rows of eight, as code page charts print them.
+// clang-format off
 const char32_t kCp437ToUnicode[256] = {
     // 0x00-0x1F: blank, then the graphic symbols that the display shows for the control codes
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -42,6 +44,7 @@ const char32_t kCp437ToUnicode[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 bool Cp437FromUnicode(char32_t c, uint8_t& out) {
   if (c >= 0x20 && c < 0x7F) {

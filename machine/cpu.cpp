@@ -38,9 +38,7 @@ void PokeVideoBlock(uint16_t offset, const uint8_t* source, size_t count) {
   OverTheBus().vga.WriteBlock(offset, source, count);
 }
 
-void FillVideoWords(uint16_t offset, uint16_t value, size_t count) {
-  OverTheBus().vga.FillWords(offset, value, count);
-}
+void FillVideoWords(uint16_t offset, uint16_t value, size_t count) { OverTheBus().vga.FillWords(offset, value, count); }
 
 uint16_t TickCount() { return uint16_t(TicksAt(CurrentMachine().Now())); }
 

@@ -330,19 +330,18 @@ constexpr uint8_t FontByte(int i) {
 // The bytes are worked out from the drawing while compiling: FONT_BYTES_n(i) lists FontByte(i)
 // to FontByte(i + n - 1).
 #define FONT_BYTES_1(i) FontByte(i)
-#define FONT_BYTES_8(i)                                                                  \
-  FONT_BYTES_1(i), FONT_BYTES_1(i + 1), FONT_BYTES_1(i + 2), FONT_BYTES_1(i + 3),        \
-      FONT_BYTES_1(i + 4), FONT_BYTES_1(i + 5), FONT_BYTES_1(i + 6), FONT_BYTES_1(i + 7)
-#define FONT_BYTES_64(i)                                                                 \
-  FONT_BYTES_8(i), FONT_BYTES_8(i + 8), FONT_BYTES_8(i + 16), FONT_BYTES_8(i + 24),      \
-      FONT_BYTES_8(i + 32), FONT_BYTES_8(i + 40), FONT_BYTES_8(i + 48), FONT_BYTES_8(i + 56)
-#define FONT_BYTES_512(i)                                                                \
-  FONT_BYTES_64(i), FONT_BYTES_64(i + 64), FONT_BYTES_64(i + 128), FONT_BYTES_64(i + 192), \
-      FONT_BYTES_64(i + 256), FONT_BYTES_64(i + 320), FONT_BYTES_64(i + 384),             \
-      FONT_BYTES_64(i + 448)
+#define FONT_BYTES_8(i)                                                                                \
+  FONT_BYTES_1(i), FONT_BYTES_1(i + 1), FONT_BYTES_1(i + 2), FONT_BYTES_1(i + 3), FONT_BYTES_1(i + 4), \
+      FONT_BYTES_1(i + 5), FONT_BYTES_1(i + 6), FONT_BYTES_1(i + 7)
+#define FONT_BYTES_64(i)                                                                                  \
+  FONT_BYTES_8(i), FONT_BYTES_8(i + 8), FONT_BYTES_8(i + 16), FONT_BYTES_8(i + 24), FONT_BYTES_8(i + 32), \
+      FONT_BYTES_8(i + 40), FONT_BYTES_8(i + 48), FONT_BYTES_8(i + 56)
+#define FONT_BYTES_512(i)                                                                                          \
+  FONT_BYTES_64(i), FONT_BYTES_64(i + 64), FONT_BYTES_64(i + 128), FONT_BYTES_64(i + 192), FONT_BYTES_64(i + 256), \
+      FONT_BYTES_64(i + 320), FONT_BYTES_64(i + 384), FONT_BYTES_64(i + 448)
 
-const uint8_t kGraphicsFont8x8[256 * 8] = {
-    FONT_BYTES_512(0), FONT_BYTES_512(512), FONT_BYTES_512(1024), FONT_BYTES_512(1536)};
+const uint8_t kGraphicsFont8x8[256 * 8] = {FONT_BYTES_512(0), FONT_BYTES_512(512), FONT_BYTES_512(1024),
+                                           FONT_BYTES_512(1536)};
 
 #undef FONT_BYTES_512
 #undef FONT_BYTES_64

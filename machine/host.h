@@ -9,18 +9,18 @@ class Machine;
 
 // One picture as the display took it at the start of a vertical retrace.
 struct DisplayFrame {
-  uint64_t number = 0;       // frames displayed before this one
-  int64_t timeNs = 0;        // when it was taken, since program start
-  int width = 0;             // 320 for the 256-colour modes, 720 for text mode
-  int height = 0;            // always 400 lines
+  uint64_t number = 0;              // frames displayed before this one
+  int64_t timeNs = 0;               // when it was taken, since program start
+  int width = 0;                    // 320 for the 256-colour modes, 720 for text mode
+  int height = 0;                   // always 400 lines
   const uint8_t* pixels = nullptr;  // width x height DAC indices, row-major
   const uint8_t* dac = nullptr;     // 768 bytes, 6-bit components
   bool textMode = false;
-  uint8_t biosMode = 0;             // the BIOS mode number, for the captures
+  uint8_t biosMode = 0;                // the BIOS mode number, for the captures
   const uint8_t* textCells = nullptr;  // text mode: 80x25 pairs of character and attribute
-  std::string_view scene;            // the procedure running when it was taken
-  bool rasterChanged = true;         // false when pixels equal the previous frame's
-  bool paletteChanged = true;        // false when dac equals the previous frame's
+  std::string_view scene;              // the procedure running when it was taken
+  bool rasterChanged = true;           // false when pixels equal the previous frame's
+  bool paletteChanged = true;          // false when dac equals the previous frame's
 };
 
 // A stream of sound samples that the host's audio output pulls.

@@ -50,12 +50,13 @@ Machine::Machine(Host& h) : host(h) {
   // Input status 1 follows the display's timing, which the machine keeps: bit 3 vertical retrace,
   // bit 0 display disabled (set during the retrace too), at the time of the read (InPortB). Its
   // read also resets the attribute controller's flip-flop.
-  ports.Register(kInputStatus,
-                 [this]() -> uint8_t {
-                   vga.attr.ResetFlipFlop();
-                   return InRetrace(statusReadNs_) ? 0x09 : 0x00;
-                 },
-                 nullptr);
+  ports.Register(
+      kInputStatus,
+      [this]() -> uint8_t {
+        vga.attr.ResetFlipFlop();
+        return InRetrace(statusReadNs_) ? 0x09 : 0x00;
+      },
+      nullptr);
 }
 
 uint8_t Machine::ReadInputStatus() {
@@ -87,8 +88,7 @@ void Machine::DisplayFrameNow() {
   // A host that shows nothing for a while (a seek running ahead) is spared the scan-out; the
   // first picture it wants again is scanned out whole.
   const bool wanted = host.WantsPictures();
-  const bool changed =
-      vga.rasterDirty || (!vga.GraphicsMode() && phase != renderedPhase_) || (wanted && rasterStale_);
+  const bool changed = vga.rasterDirty || (!vga.GraphicsMode() && phase != renderedPhase_) || (wanted && rasterStale_);
   renderedPhase_ = phase;
   const int64_t at = RetraceStartNs(framesDisplayed + 1);
   DisplayFrame frame;

@@ -29,10 +29,10 @@ class Machine {
   Host& host;
   Vga vga;
   Keyboard keyboard;
-  PortTable ports;                        // every unit's ports
-  uint8_t biosVideoMode = 3;              // the BIOS data area's current video mode
+  PortTable ports;                         // every unit's ports
+  uint8_t biosVideoMode = 3;               // the BIOS data area's current video mode
   std::string scene = kMainProcedureName;  // the procedure running now, for the captures
-  uint64_t framesDisplayed = 0;           // frames taken by the display so far
+  uint64_t framesDisplayed = 0;            // frames taken by the display so far
 
   // Nanoseconds since program start.
   int64_t Now() const { return host.NowNs(); }
@@ -57,11 +57,11 @@ class Machine {
 
  private:
   void DisplayFrameNow();
-  int statusPolls_ = 0;                   // consecutive reads of 3DAh with nothing between
-  int64_t statusReadNs_ = 0;              // the machine's time of the last read of 3DAh
+  int statusPolls_ = 0;       // consecutive reads of 3DAh with nothing between
+  int64_t statusReadNs_ = 0;  // the machine's time of the last read of 3DAh
   std::vector<uint8_t> raster_;
-  Palette shownPalette_{};                // the DAC as the last displayed frame showed it
-  bool paletteShown_ = false;             // a frame has been displayed with shownPalette_
+  Palette shownPalette_{};     // the DAC as the last displayed frame showed it
+  bool paletteShown_ = false;  // a frame has been displayed with shownPalette_
   std::vector<uint8_t> textCells_;
   uint16_t latchedStart_ = 0;
   bool rasterStale_ = false;  // raster_ is older than the picture (the host wanted none)

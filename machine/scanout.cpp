@@ -53,8 +53,7 @@ void ScanOutGraphics(const Vga& vga, uint16_t start, uint8_t* out) {
   }
 }
 
-void ScanOutText(const Vga& vga, uint16_t start, uint64_t frameNumber, const uint8_t* font,
-                 uint8_t* out) {
+void ScanOutText(const Vga& vga, uint16_t start, uint64_t frameNumber, const uint8_t* font, uint8_t* out) {
   const int cellLines = vga.crtc.CharacterRowLines();
   const uint32_t pitch = vga.crtc.RowPitch();
   const bool blinkEnabled = vga.attr.BlinkEnabled();
@@ -81,16 +80,15 @@ void ScanOutText(const Vga& vga, uint16_t start, uint64_t frameNumber, const uin
       if (blinkEnabled && (at & 0x80) && !blinkOn) bits = 0;
       // The ninth column repeats the eighth for the line-drawing characters C0h..DFh.
       bool ninth = lineGraphics && ch >= 0xC0 && ch <= 0xDF && (bits & 1);
-      if (cursorShown && cursorOn && uint16_t(counter) == cursorAt &&
-          cellLine >= cursorFirst && cellLine <= cursorLast) {
+      if (cursorShown && cursorOn && uint16_t(counter) == cursorAt && cellLine >= cursorFirst &&
+          cellLine <= cursorLast) {
         bits = 0xFF;
         ninth = true;
       }
       const uint8_t fgIndex = vga.attr.TextDacIndex(fg);
       const uint8_t bgIndex = vga.attr.TextDacIndex(bg);
       const uint64_t ink = kBitsToBytes[bits];
-      const uint64_t pixels = (ink & (fgIndex * 0x0101010101010101ull)) |
-                              (~ink & (bgIndex * 0x0101010101010101ull));
+      const uint64_t pixels = (ink & (fgIndex * 0x0101010101010101ull)) | (~ink & (bgIndex * 0x0101010101010101ull));
       std::memcpy(dst + col * 9, &pixels, 8);
       dst[col * 9 + 8] = ninth ? fgIndex : bgIndex;
     }

@@ -16,5 +16,5 @@ constexpr int kTextRasterWidth = kTextColumns * 9;
 // Renders one frame into raster (resized to width x 400 DAC indices) as the adapter shows
 // it with the given start address; frameNumber drives the text mode's cursor and blink.
 // Returns the raster's width.
-int ScanOut(const Vga& vga, uint16_t startAddress, uint64_t frameNumber,
-            const uint8_t* textFont, std::vector<uint8_t>& raster);
+int ScanOut(const Vga& vga, uint16_t startAddress, uint64_t frameNumber, const uint8_t* textFont,
+            std::vector<uint8_t>& raster);

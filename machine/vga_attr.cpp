@@ -7,9 +7,8 @@ namespace {
 
 // The register that each index from 10h on names (00h-0Fh are the palette).
 constexpr uint8_t AttributeController::*kRegisters[kAttrRegisterCount - kAttrModeControl] = {
-    &AttributeController::modeControl, &AttributeController::overscanColour,
-    &AttributeController::colourPlaneEnable, &AttributeController::horizontalPanning,
-    &AttributeController::colourSelect};
+    &AttributeController::modeControl, &AttributeController::overscanColour, &AttributeController::colourPlaneEnable,
+    &AttributeController::horizontalPanning, &AttributeController::colourSelect};
 
 // The register that index names, or null past the last.
 uint8_t* RegisterAt(AttributeController& attr, uint8_t index) {

@@ -20,14 +20,14 @@ constexpr int kAttrRegisterCount = 0x15;
 // The BIOS's mode set loads the registers directly; a program reaches them through 3C0h, which
 // takes an index and a register's value in turn.
 struct AttributeController {
-  uint8_t index = 0x20;           // bits 0-4 the register 3C0h and 3C1h reach, bit 5 palette address source (kept)
-  bool dataNext = false;          // the flip-flop: set, the next write of 3C0h goes to the register
+  uint8_t index = 0x20;               // bits 0-4 the register 3C0h and 3C1h reach, bit 5 palette address source (kept)
+  bool dataNext = false;              // the flip-flop: set, the next write of 3C0h goes to the register
   std::array<uint8_t, 16> palette{};  // 00h-0Fh bits 0-5: the DAC index of each of the 16 colours
-  uint8_t modeControl = 0;        // 10h bit 0 graphics, bit 2 line graphics, bit 3 blink, bit 6 8-bit colour
-  uint8_t overscanColour = 0;     // 11h: the border's DAC index (kept, the picture has no border)
-  uint8_t colourPlaneEnable = 0;  // 12h bits 0-3: the planes that reach the palette (kept)
-  uint8_t horizontalPanning = 0;  // 13h bits 0-3: the picture's shift in pixels (kept)
-  uint8_t colourSelect = 0;       // 14h bits 2-3: bits 6-7 of every text colour's DAC index
+  uint8_t modeControl = 0;            // 10h bit 0 graphics, bit 2 line graphics, bit 3 blink, bit 6 8-bit colour
+  uint8_t overscanColour = 0;         // 11h: the border's DAC index (kept, the picture has no border)
+  uint8_t colourPlaneEnable = 0;      // 12h bits 0-3: the planes that reach the palette (kept)
+  uint8_t horizontalPanning = 0;      // 13h bits 0-3: the picture's shift in pixels (kept)
+  uint8_t colourSelect = 0;           // 14h bits 2-3: bits 6-7 of every text colour's DAC index
 
   bool GraphicsMode() const { return (modeControl & 0x01) != 0; }
   // The ninth column of a cell repeats the eighth for the line-drawing characters C0h-DFh.

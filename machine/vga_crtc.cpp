@@ -6,20 +6,31 @@
 namespace {
 
 // The register that each index names.
-constexpr uint8_t CrtController::*kRegisters[kCrtcRegisterCount] = {
-    &CrtController::horizontalTotal,      &CrtController::horizontalDisplayEnd,
-    &CrtController::horizontalBlankStart, &CrtController::horizontalBlankEnd,
-    &CrtController::horizontalRetraceStart, &CrtController::horizontalRetraceEnd,
-    &CrtController::verticalTotal,        &CrtController::overflow,
-    &CrtController::presetRowScan,        &CrtController::maxScanLine,
-    &CrtController::cursorStart,          &CrtController::cursorEnd,
-    &CrtController::startAddressHigh,     &CrtController::startAddressLow,
-    &CrtController::cursorLocationHigh,   &CrtController::cursorLocationLow,
-    &CrtController::verticalRetraceStart, &CrtController::verticalRetraceEnd,
-    &CrtController::verticalDisplayEnd,   &CrtController::offset,
-    &CrtController::underlineLocation,    &CrtController::verticalBlankStart,
-    &CrtController::verticalBlankEnd,     &CrtController::modeControl,
-    &CrtController::lineCompare};
+constexpr uint8_t CrtController::*kRegisters[kCrtcRegisterCount] = {&CrtController::horizontalTotal,
+                                                                    &CrtController::horizontalDisplayEnd,
+                                                                    &CrtController::horizontalBlankStart,
+                                                                    &CrtController::horizontalBlankEnd,
+                                                                    &CrtController::horizontalRetraceStart,
+                                                                    &CrtController::horizontalRetraceEnd,
+                                                                    &CrtController::verticalTotal,
+                                                                    &CrtController::overflow,
+                                                                    &CrtController::presetRowScan,
+                                                                    &CrtController::maxScanLine,
+                                                                    &CrtController::cursorStart,
+                                                                    &CrtController::cursorEnd,
+                                                                    &CrtController::startAddressHigh,
+                                                                    &CrtController::startAddressLow,
+                                                                    &CrtController::cursorLocationHigh,
+                                                                    &CrtController::cursorLocationLow,
+                                                                    &CrtController::verticalRetraceStart,
+                                                                    &CrtController::verticalRetraceEnd,
+                                                                    &CrtController::verticalDisplayEnd,
+                                                                    &CrtController::offset,
+                                                                    &CrtController::underlineLocation,
+                                                                    &CrtController::verticalBlankStart,
+                                                                    &CrtController::verticalBlankEnd,
+                                                                    &CrtController::modeControl,
+                                                                    &CrtController::lineCompare};
 
 }  // namespace
 

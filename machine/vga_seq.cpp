@@ -6,9 +6,9 @@
 namespace {
 
 // The register that each index names.
-constexpr uint8_t Sequencer::*kRegisters[kSeqRegisterCount] = {
-    &Sequencer::reset, &Sequencer::clockingMode, &Sequencer::mapMask, &Sequencer::characterMapSelect,
-    &Sequencer::memoryMode};
+constexpr uint8_t Sequencer::*kRegisters[kSeqRegisterCount] = {&Sequencer::reset, &Sequencer::clockingMode,
+                                                               &Sequencer::mapMask, &Sequencer::characterMapSelect,
+                                                               &Sequencer::memoryMode};
 
 }  // namespace
 

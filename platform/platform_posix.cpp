@@ -1,12 +1,12 @@
 // The operating system's services of platform.h on Linux (and other POSIX systems).
-#include "platform/platform.h"
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -15,9 +15,7 @@ Arguments::Arguments(int argc, char** argv) : strings_(argv, argv + argc) {
   pointers_.push_back(nullptr);
 }
 
-bool CanWrite(const std::string& utf8, bool folder) {
-  return access(utf8.c_str(), folder ? W_OK | X_OK : W_OK) == 0;
-}
+bool CanWrite(const std::string& utf8, bool folder) { return access(utf8.c_str(), folder ? W_OK | X_OK : W_OK) == 0; }
 
 namespace {
 

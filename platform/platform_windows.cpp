@@ -5,10 +5,13 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// windows.h comes before the headers that build on it.
+// clang-format off
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
 #include <shlobj.h>
+// clang-format on
 
 #include <io.h>
 
@@ -89,8 +92,8 @@ bool CanWrite(const std::string& utf8, bool) {
 
 bool KeyOfFile(const std::string& utf8, FileKey& key) {
   // Opened for its attributes only, a folder too (backup semantics), sharing everything.
-  HANDLE handle = CreateFileW(Wide(utf8).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(Wide(utf8).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = KeyOfHandle(handle, key);
   CloseHandle(handle);

@@ -16,15 +16,13 @@ namespace {
 Palette MakeMode13Palette() {
   Palette p{};
   static const uint8_t kStandard[16][3] = {
-      {0, 0, 0},   {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   {42, 0, 0},   {42, 0, 42},
-      {42, 21, 0}, {42, 42, 42}, {21, 21, 21}, {21, 21, 63},  {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   static const uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   // Each band's five levels, from its darkest to its brightest.
-  static constexpr uint8_t kLevels[][5] = {
-      {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-      {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-      {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  static constexpr uint8_t kLevels[][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                           {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                           {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   for (int i = 0; i < 16; ++i)
     for (int c = 0; c < 3; ++c) p[i * 3 + c] = kStandard[i][c];
   for (int i = 0; i < 16; ++i)
@@ -37,12 +35,24 @@ Palette MakeMode13Palette() {
       const int t = k % 4;
       uint8_t r = 0, g = 0, b = 0;
       switch (k / 4) {
-        case 0: r = l[t], g = l[0], b = l[4]; break;      // blue to magenta
-        case 1: r = l[4], g = l[0], b = l[4 - t]; break;  // magenta to red
-        case 2: r = l[4], g = l[t], b = l[0]; break;      // red to yellow
-        case 3: r = l[4 - t], g = l[4], b = l[0]; break;  // yellow to green
-        case 4: r = l[0], g = l[4], b = l[t]; break;      // green to cyan
-        default: r = l[0], g = l[4 - t], b = l[4]; break; // cyan to blue
+        case 0:
+          r = l[t], g = l[0], b = l[4];
+          break;  // blue to magenta
+        case 1:
+          r = l[4], g = l[0], b = l[4 - t];
+          break;  // magenta to red
+        case 2:
+          r = l[4], g = l[t], b = l[0];
+          break;  // red to yellow
+        case 3:
+          r = l[4 - t], g = l[4], b = l[0];
+          break;  // yellow to green
+        case 4:
+          r = l[0], g = l[4], b = l[t];
+          break;  // green to cyan
+        default:
+          r = l[0], g = l[4 - t], b = l[4];
+          break;  // cyan to blue
       }
       const int i = 32 + band * 24 + k;
       p[i * 3] = r, p[i * 3 + 1] = g, p[i * 3 + 2] = b;

@@ -23,9 +23,7 @@ void PutCell(int x, int y, uint8_t ch, uint8_t attr) {
 }
 
 // The window as the whole screen.
-void WholeScreenWindow(ConsoleState& c) {
-  c.left = 0, c.top = 0, c.right = kTextColumns - 1, c.bottom = kTextRows - 1;
-}
+void WholeScreenWindow(ConsoleState& c) { c.left = 0, c.top = 0, c.right = kTextColumns - 1, c.bottom = kTextRows - 1; }
 
 void SyncCursor() {
   const ConsoleState& c = Con();

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
+#include "machine/cpu.h"
+#include "machine/ports.h"
 #include "machine/program_exit.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
 #include "runtime/pc.h"
-#include "machine/cpu.h"
-#include "machine/ports.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ GfxState& Gfx() { return CurrentPc().gfx; }
 // The kit's error codes for pictures that do not decode.
 enum PcxError : uint16_t {
   kPcxOk = 0,
-  kPcxTooShort = 1,      // smaller than a header, a marker and a palette
-  kPcxBadHeader = 2,     // not a 320x200 picture of one 8-bit plane, run-length encoded
-  kPcxTruncated = 3,     // the run-length data ends before the picture does
-  kPcxOverrun = 4,       // a run reaches past the picture's last pixel
-  kPcxNoPalette = 5,     // no 256-colour palette marker before the palette
+  kPcxTooShort = 1,   // smaller than a header, a marker and a palette
+  kPcxBadHeader = 2,  // not a 320x200 picture of one 8-bit plane, run-length encoded
+  kPcxTruncated = 3,  // the run-length data ends before the picture does
+  kPcxOverrun = 4,    // a run reaches past the picture's last pixel
+  kPcxNoPalette = 5,  // no 256-colour palette marker before the palette
 };
 
 constexpr const char* kKitMessages[] = {
@@ -71,9 +71,8 @@ void RestoreVideoMode() { BiosSetVideoMode(Gfx().modeSaved ? Gfx().savedMode : 3
 uint16_t LoadPcxImage(const uint8_t* data, uint32_t size, Palette& palette) {
   if (data == nullptr || size < kPcxHeader + kPcxPalette) return kPcxTooShort;
   const uint8_t* h = data;
-  if (h[0] != 10 || h[2] != 1 || h[3] != 8 || Le16(h + 4) != 0 || Le16(h + 6) != 0 ||
-      Le16(h + 8) != kScreenWidth - 1 || Le16(h + 10) != kScreenHeight - 1 || h[65] != 1 ||
-      Le16(h + 66) < kScreenWidth)
+  if (h[0] != 10 || h[2] != 1 || h[3] != 8 || Le16(h + 4) != 0 || Le16(h + 6) != 0 || Le16(h + 8) != kScreenWidth - 1 ||
+      Le16(h + 10) != kScreenHeight - 1 || h[65] != 1 || Le16(h + 66) < kScreenWidth)
     return kPcxBadHeader;
   if (data[size - kPcxPalette] != 12) return kPcxNoPalette;
   const size_t bytesPerLine = Le16(h + 66);
@@ -147,8 +146,8 @@ void PutImage(int16_t x, int16_t y, const uint8_t* buffer, int /*mode*/) {
   if (columns <= 0) return;
   for (int r = 0; r < height; ++r) {
     const int sy = y + r;
-    if (sy < 0) continue;   // above the top edge: not shown
-    if (sy >= kScreenHeight) break;   // clipped at the bottom edge
+    if (sy < 0) continue;            // above the top edge: not shown
+    if (sy >= kScreenHeight) break;  // clipped at the bottom edge
     PokeVideoBlock(uint16_t(sy * kScreenWidth + x + skip), buffer + 6 + r * width + skip, size_t(columns));
   }
 }
@@ -161,8 +160,7 @@ void ClearScreen() {
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const uint8_t colour = Gfx().drawColour;
   for (int y = y1 < 0 ? 0 : y1; y <= y2 && y < kScreenHeight; ++y)
-    for (int x = x1 < 0 ? 0 : x1; x <= x2 && x < kScreenWidth; ++x)
-      PokeVideo(uint16_t(y * kScreenWidth + x), colour);
+    for (int x = x1 < 0 ? 0 : x1; x <= x2 && x < kScreenWidth; ++x) PokeVideo(uint16_t(y * kScreenWidth + x), colour);
 }
 
 void PutPixel(int16_t x, int16_t y) { PokeVideo(uint16_t(y * kScreenWidth + x), Gfx().drawColour); }

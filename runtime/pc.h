@@ -23,10 +23,10 @@ class Pc : public Machine {
   HeapState heap;
   ConsoleState console;
   GfxState gfx;
-  std::shared_ptr<SoundKit> sound;        // created by the kit on first use
+  std::shared_ptr<SoundKit> sound;            // created by the kit on first use
   std::map<std::string, uint16_t> kitFaults;  // sound-kit operation -> forced error code
-  uint32_t randSeed = 0;                  // the run-time's random seed
-  std::string runtimeErrorText;           // the run-time's last fatal error report
+  uint32_t randSeed = 0;                      // the run-time's random seed
+  std::string runtimeErrorText;               // the run-time's last fatal error report
 };
 
 // The PC that the program's operations act on.

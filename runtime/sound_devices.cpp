@@ -13,9 +13,7 @@ constexpr int kMinCardRate = 4000;
 constexpr int kGravisRate = 44100;
 
 // Highest rate each mixing card plays at (Hz).
-int MaxCardRate(SoundHardware hardware) {
-  return hardware == SoundHardware::WindowsSoundSystem ? 48000 : 44100;
-}
+int MaxCardRate(SoundHardware hardware) { return hardware == SoundHardware::WindowsSoundSystem ? 48000 : 44100; }
 
 // The stream a card puts out when asked for mixRate in outputMode: the mixing cards play
 // what was asked as far as they can (stereo and 16-bit where the flags leave the choice);

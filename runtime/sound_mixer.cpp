@@ -1,8 +1,8 @@
 // The card's mixer: renders the playing module into the card's stream, in the card's rate,
 // channels and sample size, turning back to the first song position when the song ends.
-#include <libopenmpt/libopenmpt.h>
-
 #include <algorithm>
+
+#include <libopenmpt/libopenmpt.h>
 
 #include "runtime/soundkitstate.h"
 

@@ -1,12 +1,12 @@
 // The module players: S3M and MOD, recognised by their signatures, loaded and played by
 // libopenmpt with the resampling of the device they play through.
-#include <libopenmpt/libopenmpt.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include <libopenmpt/libopenmpt.h>
 
 #include "runtime/pc.h"
 #include "runtime/sound_file.h"
@@ -83,8 +83,7 @@ uint16_t PlayerClose(const ModulePlayer& player) {
 // Reads the whole file (opened again by the kit) and has libopenmpt load it; the module
 // repeats from the range's first position, so the song's own end is where the player turns.
 // A file larger than the kit holds is refused before anything is allocated for it.
-uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device,
-                    KitModule*& module) {
+uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device, KitModule*& module) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerLoad", player.name)) return fault;
   try {
@@ -99,9 +98,8 @@ uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, Sound
 
     auto loaded = std::make_unique<KitModule>();  // first, so that it owns the module at once
     int error = OPENMPT_ERROR_OK;
-    openmpt_module* mpt = openmpt_module_create_from_memory2(
-        data.data(), data.size(), openmpt_log_func_silent, nullptr, nullptr, nullptr,
-        &error, nullptr, nullptr);
+    openmpt_module* mpt = openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent, nullptr,
+                                                             nullptr, nullptr, &error, nullptr, nullptr);
     if (!mpt) return error == OPENMPT_ERROR_OUT_OF_MEMORY ? kErrOutOfMemory : kErrInvalidModule;
     loaded->mpt = mpt;
     if (!OfPlayersFormat(player, mpt)) return kErrInvalidModule;
@@ -133,8 +131,8 @@ uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& 
   return kErrOk;
 }
 
-uint16_t PlayerStart(const ModulePlayer& player, KitModule* module, uint16_t firstChannel,
-                     uint16_t channels, uint16_t firstPosition, uint16_t lastPosition) {
+uint16_t PlayerStart(const ModulePlayer& player, KitModule* module, uint16_t firstChannel, uint16_t channels,
+                     uint16_t firstPosition, uint16_t lastPosition) {
   SoundKit& kit = CurrentKit();
   if (const uint16_t fault = EnterKitOperation(kit, "PlayerStart", player.name)) return fault;
   if (!IsLoaded(kit, module)) return kErrInvalidModule;

@@ -120,10 +120,26 @@ KitOptions& SoundKitOptions();
 // The operations by name, as the call log and the forced faults name them: a new operation is
 // one entry here, and its code names itself by it (the compiler checks the name against this list).
 inline constexpr auto kKitOperations = std::to_array<std::string_view>({
-    "DeviceClose",  "DeviceCloseChannels", "DeviceDetect", "DeviceInit",        "DeviceOpenChannels",
-    "EmsClose",     "EmsOpen",             "KitAlloc",     "KitFree",           "PlayerAttachTimer",
-    "PlayerClose",  "PlayerDetachTimer",   "PlayerFree",   "PlayerIdentify",    "PlayerInit",
-    "PlayerLoad",   "PlayerStart",         "PlayerStop",   "TimerClose",        "TimerOpen",
+    "DeviceClose",
+    "DeviceCloseChannels",
+    "DeviceDetect",
+    "DeviceInit",
+    "DeviceOpenChannels",
+    "EmsClose",
+    "EmsOpen",
+    "KitAlloc",
+    "KitFree",
+    "PlayerAttachTimer",
+    "PlayerClose",
+    "PlayerDetachTimer",
+    "PlayerFree",
+    "PlayerIdentify",
+    "PlayerInit",
+    "PlayerLoad",
+    "PlayerStart",
+    "PlayerStop",
+    "TimerClose",
+    "TimerOpen",
 });
 // True when name is one of kKitOperations.
 constexpr bool IsKitOperation(std::string_view name) {
@@ -175,8 +191,7 @@ uint16_t PlayerClose(const ModulePlayer& player);
 // to its end, kErrOutOfMemory when it is larger than the kit can hold (kMaxModuleBytes) or memory
 // runs out while loading, kErrInvalidModule when it is no module of the player's format, and
 // kErrInvalidChannel when the module has no channels or more than kMaxKitChannels.
-uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device,
-                    KitModule*& module);
+uint16_t PlayerLoad(const ModulePlayer& player, std::string_view fileName, SoundDevice& device, KitModule*& module);
 // Releases the module and its samples. device is kept as the original call passes it: the kit
 // needs only the module. Returns kErrInvalidBlock when module is not a loaded module.
 uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& device);
@@ -184,8 +199,8 @@ uint16_t PlayerFree(const ModulePlayer& player, KitModule* module, SoundDevice& 
 // from firstPosition. Returns kErrInvalidModule when module is not a loaded module, kErrNoChannels
 // when no channels are open, kErrInvalidChannel when channels is 0 or the range runs past the
 // open channels.
-uint16_t PlayerStart(const ModulePlayer& player, KitModule* module, uint16_t firstChannel,
-                     uint16_t channels, uint16_t firstPosition, uint16_t lastPosition);
+uint16_t PlayerStart(const ModulePlayer& player, KitModule* module, uint16_t firstChannel, uint16_t channels,
+                     uint16_t firstPosition, uint16_t lastPosition);
 // Stops the music. Returns kErrOk.
 uint16_t PlayerStop(const ModulePlayer& player);
 // From attach to detach the timer calls the player, and only then does the music advance.

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "runtime/pc.h"
 #include "machine/cpu.h"
 #include "machine/ports.h"
 #include "machine/screen.h"
+#include "runtime/pc.h"
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   OutPortB(kDacWriteIndex, index);

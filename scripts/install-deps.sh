@@ -4,7 +4,7 @@ set -euo pipefail
 script_name="install-deps"
 . "$(dirname "$0")/lib/common.sh"
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libpng-dev libopenmpt-dev unifont
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils imagemagick pulseaudio sox xmp libxmp-dev python3 python3-pil

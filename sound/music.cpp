@@ -84,8 +84,7 @@ ModuleHandle PlayModule(std::string_view fileName, std::string_view notFound) {
   // Read-only, so that a module marked read-only plays too.
   ModuleFile file;
   if (!file.Open(fileName)) SoundError("Unable to open module file", notFound);
-  if (file.Read(header, kModuleHeaderBytes) != long(kModuleHeaderBytes))
-    SoundError("Unable to read module header");
+  if (file.Read(header, kModuleHeaderBytes) != long(kModuleHeaderBytes)) SoundError("Unable to read module header");
   file.Close();
 
   // The first player that recognises the header plays it: S3M before MOD.

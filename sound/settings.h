@@ -21,12 +21,12 @@ constexpr uint8_t kDeviceDma = 0xFF;
 // The sound choices of the run: set by SoundDefaults, ForceEightBitOutput and the setup screen,
 // applied by SoundInit.
 struct SoundSettings {
-  SoundDevice* device = nullptr;        // the chosen device, none until the setup screen
-  uint16_t port = kDevicePort;          // base port for the device
-  uint8_t irq = kDeviceIrq;             // interrupt line
-  uint8_t dma = kDeviceDma;             // DMA channel
-  uint16_t mixRate = kDefaultMixRate;   // output rate given to DeviceInit (Hz)
-  uint16_t outputMode = 0;              // kModeMono, kModeStereo, kMode8Bit, kMode16Bit
+  SoundDevice* device = nullptr;       // the chosen device, none until the setup screen
+  uint16_t port = kDevicePort;         // base port for the device
+  uint8_t irq = kDeviceIrq;            // interrupt line
+  uint8_t dma = kDeviceDma;            // DMA channel
+  uint16_t mixRate = kDefaultMixRate;  // output rate given to DeviceInit (Hz)
+  uint16_t outputMode = 0;             // kModeMono, kModeStereo, kMode8Bit, kMode16Bit
 };
 
 // The run's one instance (the music service's).

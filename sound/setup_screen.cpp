@@ -77,9 +77,9 @@ struct Menu {
   int keys;
 };
 
-constexpr const char* kDeviceTexts[] = {
-    "1. Gravis Ultrasound ", "2. SoundBlaster 16 / AWE 32 ", "3. SoundBlaster PRO ",
-    "4. PRO AUDIO SPECTRUM ", "5. AMIGA SOUND CHIP EMULATOR ", "6. AUTODETECTION "};
+constexpr const char* kDeviceTexts[] = {"1. Gravis Ultrasound ",         "2. SoundBlaster 16 / AWE 32 ",
+                                        "3. SoundBlaster PRO ",          "4. PRO AUDIO SPECTRUM ",
+                                        "5. AMIGA SOUND CHIP EMULATOR ", "6. AUTODETECTION "};
 constexpr const char* kPortTexts[] = {"1. 200 ", "2. 210", "3. 220", "4. 230", "5. 240"};
 constexpr const char* kIrqTexts[] = {"1. 1 ", "2. 3", "3. 5", "4. 7", "5. 11"};
 constexpr const char* kDmaTexts[] = {"1. 0 ", "2. 1", "3. 3"};
@@ -90,15 +90,12 @@ static_assert(std::size(kIrqTexts) == std::size(kIrqs));
 static_assert(std::size(kDmaTexts) == std::size(kDmas));
 
 // The four menus, in the order the dialogue runs them.
-constexpr Menu kDeviceMenu = {MenuGround::Screen, 30, 8, 60, 17,
-                              5, 2, "SOUND DEVICES : ", 1, 3, kDeviceTexts, 1, 9, 6};
-constexpr Menu kPortMenu = {MenuGround::Frame, 32, 9, 50, 17,
-                            5, 1, "BASE PORTS : ", 7, 2, kPortTexts, 7, 7, 5};
-constexpr Menu kInterruptMenu = {MenuGround::ClearedWindow, 31, 9, 50, 17,
-                                 5, 1, "IRQ VALUES : ", 8, 2, kIrqTexts, 1, 7, 5};
+constexpr Menu kDeviceMenu = {MenuGround::Screen, 30, 8, 60, 17, 5, 2, "SOUND DEVICES : ", 1, 3, kDeviceTexts, 1, 9, 6};
+constexpr Menu kPortMenu = {MenuGround::Frame, 32, 9, 50, 17, 5, 1, "BASE PORTS : ", 7, 2, kPortTexts, 7, 7, 5};
+constexpr Menu kInterruptMenu = {MenuGround::ClearedWindow, 31, 9, 50,        17, 5, 1,
+                                 "IRQ VALUES : ",           8,  2, kIrqTexts, 1,  7, 5};
 // Keys 4 and 5 are accepted without a choice of their own: they keep the device's channel.
-constexpr Menu kDmaMenu = {MenuGround::ClearedWindow, 32, 9, 50, 17,
-                           5, 1, "DMA VALUES : ", 8, 3, kDmaTexts, 1, 6, 5};
+constexpr Menu kDmaMenu = {MenuGround::ClearedWindow, 32, 9, 50, 17, 5, 1, "DMA VALUES : ", 8, 3, kDmaTexts, 1, 6, 5};
 
 // The menu choice of key, 0-based, or -1 when key is not one of the first count digits.
 int ChoiceOf(char key, int count) { return key >= '1' && key < '1' + count ? key - '1' : -1; }

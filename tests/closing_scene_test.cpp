@@ -1,11 +1,11 @@
 // The closing picture: shown at once one pixel right of and below its place, held 800 ms.
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include "assets/pictures.h"
+#include <gtest/gtest.h>
+
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
+#include "assets/pictures.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"
 

@@ -1,12 +1,13 @@
 // The window program's command line and the key scripts that both hosts type.
-#include <gtest/gtest.h>
+#include "programs/voranthe/command_line.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "programs/voranthe/command_line.h"
+#include <gtest/gtest.h>
+
 #include "hosts/common/keyscript.h"
 #include "testing.h"
 #include "version.h"
@@ -41,7 +42,12 @@ TEST(CommandLine, OptionsTakeTheirValueEitherWay) {
       {{"--keys="}, false, 0, 0, 0, ""},  // no key typed
       {{"--module", "/tmp/a b.s3m"}, false, 0, 0, 0, "/tmp/a b.s3m"},
       {{"--stats"}, false, 0, 0, 0, "", true},
-      {{"--module=x.s3m", "--fullscreen", "--window=320x240", "--keys=16", "--stats"}, true, 320, 240, 2, "x.s3m",
+      {{"--module=x.s3m", "--fullscreen", "--window=320x240", "--keys=16", "--stats"},
+       true,
+       320,
+       240,
+       2,
+       "x.s3m",
        true},
   };
   for (const Case& c : cases) {
@@ -64,9 +70,10 @@ TEST(CommandLine, MistakesEndWithCode2AndSayWhat) {
     std::string said;  // part of the message on standard error
   };
   const Case cases[] = {
-      {{"--bogus"}, "unknown option --bogus (options: --fullscreen, --window, --keys, --module, --present, "
-                    "--scale, --aspect, --display, --config, --no-config, --scene, --at, --time, --frame-log, "
-                    "--stats, --help, --version)"},
+      {{"--bogus"},
+       "unknown option --bogus (options: --fullscreen, --window, --keys, --module, --present, "
+       "--scale, --aspect, --display, --config, --no-config, --scene, --at, --time, --frame-log, "
+       "--stats, --help, --version)"},
       {{"--scene", "Plasma"}, "--scene: no scene Plasma (scenes: Driver, SetupScreen, IntroCaptions, DotTunnelA"},
       {{"--at", "-3"}, "--at: '-3' is not a number of seconds"},
       {{"--at=1.2345"}, "--at: '1.2345' is not a number of seconds"},
@@ -114,9 +121,9 @@ TEST(CommandLine, HelpDescribesEveryOptionAndKey) {
   const CommandLine line = Parse({"--help"});
   EXPECT_EQ(line.exitCode, 0);
   EXPECT_TRUE(line.err.empty());
-  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--keys STR", "--module FILE", "--stats", "--help",
-                           "--version", "Alt+Enter", "F12", "Pause", "Escape", "Ctrl+C", "setup screen",
-                           "XDG_PICTURES_DIR", "Exit codes"})
+  for (const char* word :
+       {"--fullscreen", "--window WIDTHxHEIGHT", "--keys STR", "--module FILE", "--stats", "--help", "--version",
+        "Alt+Enter", "F12", "Pause", "Escape", "Ctrl+C", "setup screen", "XDG_PICTURES_DIR", "Exit codes"})
     EXPECT_NE(line.out.find(word), std::string::npos) << word;
   // It fits a terminal of 80 columns.
   size_t start = 0;
@@ -138,12 +145,21 @@ TEST(CommandLine, DisplayOptionsTakeTheirNames) {
   };
   const Case cases[] = {
       {{}, PresentMode::kAuto, ScaleMode::kSharp, Aspect::k4By3, -1},
-      {{"--present=display", "--scale", "integer", "--display", "1"}, PresentMode::kDisplay, ScaleMode::kInteger,
-       Aspect::k4By3, 1},
-      {{"--present", "emulated", "--scale=stretch", "--aspect=square", "--display=63"}, PresentMode::kEmulated,
-       ScaleMode::kStretch, Aspect::kSquare, 63},
-      {{"--aspect", "square", "--aspect", "4:3", "--display=007"}, PresentMode::kAuto, ScaleMode::kSharp,
-       Aspect::k4By3, 7},
+      {{"--present=display", "--scale", "integer", "--display", "1"},
+       PresentMode::kDisplay,
+       ScaleMode::kInteger,
+       Aspect::k4By3,
+       1},
+      {{"--present", "emulated", "--scale=stretch", "--aspect=square", "--display=63"},
+       PresentMode::kEmulated,
+       ScaleMode::kStretch,
+       Aspect::kSquare,
+       63},
+      {{"--aspect", "square", "--aspect", "4:3", "--display=007"},
+       PresentMode::kAuto,
+       ScaleMode::kSharp,
+       Aspect::k4By3,
+       7},
   };
   for (const Case& c : cases) {
     const CommandLine line = Parse(c.args);

@@ -1,8 +1,4 @@
 // The music composer: the S3M writer's layout, the MOD fixture, and the demo's tune as libopenmpt plays it.
-#include <gtest/gtest.h>
-
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,10 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/testing.h"
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.hpp>
+
 #include "tools/compose/mod.h"
 #include "tools/compose/modules.h"
 #include "tools/compose/s3m.h"
+#include "tests/testing.h"
 
 using namespace std::string_literals;
 
@@ -24,7 +23,9 @@ namespace {
 
 uint16_t Le16(const std::vector<uint8_t>& f, size_t at) { return uint16_t(f.at(at) | f.at(at + 1) << 8); }
 uint32_t Le32(const std::vector<uint8_t>& f, size_t at) { return uint32_t(Le16(f, at) | Le16(f, at + 2) << 16); }
-std::string Text(const std::vector<uint8_t>& f, size_t at, size_t n) { return std::string(f.begin() + at, f.begin() + at + n); }
+std::string Text(const std::vector<uint8_t>& f, size_t at, size_t n) {
+  return std::string(f.begin() + at, f.begin() + at + n);
+}
 
 // What libopenmpt makes of a file: its log is kept, so that any complaint shows.
 struct Loaded {
@@ -96,17 +97,28 @@ TEST(S3mWriter, HeaderFields) {
     const char* what;
   };
   const Field fields[] = {
-      {0x1C, 1, 0x1A, "end-of-text mark"},  {0x1D, 1, 16, "file type: module"},
-      {0x20, 2, 4, "orders, made even"},    {0x22, 2, 2, "instruments"},
-      {0x24, 2, 2, "patterns"},             {0x28, 2, 0x1320, "made with Scream Tracker 3.20"},
-      {0x2A, 2, 2, "unsigned samples"},     {0x30, 1, 60, "global volume"},
-      {0x31, 1, 5, "initial speed"},        {0x32, 1, 140, "initial tempo"},
-      {0x33, 1, 0x80 | 40, "stereo, master volume"}, {0x35, 1, 252, "pan table follows"},
-      {0x40, 1, 0, "channel 1: L1"},        {0x41, 1, 9, "channel 2: R2"},
-      {0x42, 1, 0xFF, "channel 3 unused"},  {0x5F, 1, 0xFF, "channel 32 unused"},
-      {0x60, 1, 1, "order 0"},              {0x61, 1, 0, "order 1"},
-      {0x62, 1, 1, "order 2"},              {0x63, 1, 255, "padding ends the song"},
-      {0x6C, 1, 0x20 | 2, "pan of channel 1"}, {0x6D, 1, 0x20 | 13, "pan of channel 2"},
+      {0x1C, 1, 0x1A, "end-of-text mark"},
+      {0x1D, 1, 16, "file type: module"},
+      {0x20, 2, 4, "orders, made even"},
+      {0x22, 2, 2, "instruments"},
+      {0x24, 2, 2, "patterns"},
+      {0x28, 2, 0x1320, "made with Scream Tracker 3.20"},
+      {0x2A, 2, 2, "unsigned samples"},
+      {0x30, 1, 60, "global volume"},
+      {0x31, 1, 5, "initial speed"},
+      {0x32, 1, 140, "initial tempo"},
+      {0x33, 1, 0x80 | 40, "stereo, master volume"},
+      {0x35, 1, 252, "pan table follows"},
+      {0x40, 1, 0, "channel 1: L1"},
+      {0x41, 1, 9, "channel 2: R2"},
+      {0x42, 1, 0xFF, "channel 3 unused"},
+      {0x5F, 1, 0xFF, "channel 32 unused"},
+      {0x60, 1, 1, "order 0"},
+      {0x61, 1, 0, "order 1"},
+      {0x62, 1, 1, "order 2"},
+      {0x63, 1, 255, "padding ends the song"},
+      {0x6C, 1, 0x20 | 2, "pan of channel 1"},
+      {0x6D, 1, 0x20 | 13, "pan of channel 2"},
       {0x6E, 1, 0, "no pan for channel 3"},
   };
   for (const Field& field : fields) {
@@ -184,7 +196,7 @@ TEST(S3mWriter, PacksEachCellWithTheFieldsItHas) {
     S3mPattern p;
     p.rows[0][5] = c.cell;
     std::vector<uint8_t> expected = c.packed;
-    expected.push_back(0);                         // end of row 0
+    expected.push_back(0);                            // end of row 0
     expected.insert(expected.end(), 63, uint8_t{0});  // 63 empty rows
     EXPECT_EQ(PackS3mPattern(p, 6), expected);
   }
@@ -208,7 +220,10 @@ TEST(S3mWriter, RejectsWhatTheFormatCannotHold) {
       {"no orders", [](S3mModule& m) { m.orders.clear(); }},
       {"loop past the end", [](S3mModule& m) { m.samples[0].loopEnd = 9; }},
       {"empty loop", [](S3mModule& m) { m.samples[0].loopStart = 8; }},
-      {"33 channels", [](S3mModule& m) { m.channels.resize(33, S3mChannel{0, 8}); }},
+      {"33 channels",
+       [](S3mModule& m) {
+         m.channels.resize(33, S3mChannel{0, 8});
+       }},
       {"channel setting of an AdLib channel", [](S3mModule& m) { m.channels[0].setting = 16; }},
       {"pan 16", [](S3mModule& m) { m.channels[1].pan = 16; }},
       {"volume 65", [](S3mModule& m) { m.samples[1].volume = 65; }},

@@ -1,7 +1,8 @@
 // The window program's configuration file: its place, a table of files with the settings they
 // give or the line they stop at, and the command line overriding them, read through a table of
 // options like the program's own.
-#include <gtest/gtest.h>
+#include "cli/config_file.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/config_file.h"
+#include <gtest/gtest.h>
+
 #include "cli/option_table.h"
 #include "testing.h"
 
@@ -90,9 +92,9 @@ Outcome Start(const std::vector<std::string>& args, const std::string& configHom
   };
   if (!Table().Parse(argc, argv.data(), choice, error) ||
       (!choice.config.ignore &&
-       !LoadConfig(choice.config.path.empty() ? DefaultConfigPath(configHome.c_str(), "/nonexistent")
-                                              : choice.config.path,
-                   !choice.config.path.empty(), kKeys, config, error)) ||
+       !LoadConfig(
+           choice.config.path.empty() ? DefaultConfigPath(configHome.c_str(), "/nonexistent") : choice.config.path,
+           !choice.config.path.empty(), kKeys, config, error)) ||
       !ReadWithConfig(config, kKeys, argc, argv.data(), read, error)) {
     outcome.exitCode = 2;
     outcome.err = "voranthe: " + error;
@@ -138,15 +140,17 @@ TEST(ConfigFile, GivesItsSettingsOrStopsAtTheBadLine) {
       {"empty", "", "", false, "", "", ""},
       {"unknown key", "scale = sharp\n\ncolour = red\n",
        "3: unknown setting 'colour' (settings: fullscreen, window, present, scale, keys, module)"},
-      {"an option the file may not hold", "config = other.conf\n", "1: unknown setting 'config' (settings: "
-                                                                    "fullscreen, window, present, scale, keys, module)"},
+      {"an option the file may not hold", "config = other.conf\n",
+       "1: unknown setting 'config' (settings: "
+       "fullscreen, window, present, scale, keys, module)"},
       {"bad value, as the option says", "keys = 6\nscale = huge\n", "2: --scale: 'huge' is none of the choices"},
       {"duplicate key", "scale = sharp\n# again\nkeys = 6\nscale = integer\n", "4: scale is set already on line 1"},
       {"no '='", "fullscreen\n", "1: 'fullscreen' is not 'key = value'"},
       {"a flag's value", "fullscreen = true\n", "1: fullscreen is yes or no, not 'true'"},
       {"no value", "module =\n", "1: module needs a value"},
-      {"a key with dashes", "--scale = sharp\n", "1: unknown setting '--scale' (settings: fullscreen, window, "
-                                                 "present, scale, keys, module)"},
+      {"a key with dashes", "--scale = sharp\n",
+       "1: unknown setting '--scale' (settings: fullscreen, window, "
+       "present, scale, keys, module)"},
   };
   const std::string home = TempDir("config-table");
   const std::string path = home + "/voranthe/voranthe.conf";

@@ -1,10 +1,11 @@
 // The text console: start-up, the normal attribute, and the window scrolling at its bottom.
-#include <gtest/gtest.h>
+#include "runtime/console.h"
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "runtime/bios.h"
-#include "runtime/console.h"
 #include "tests/testing.h"
 
 namespace {

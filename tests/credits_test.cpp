@@ -1,12 +1,13 @@
 // The credits star field: the stars' 16-bit erase rule and bounds, the lines and their frames.
-#include <gtest/gtest.h>
+#include "scenes/effects/credits.h"
 
 #include <array>
 #include <vector>
 
-#include "runtime/bios.h"
+#include <gtest/gtest.h>
+
 #include "machine/cpu.h"
-#include "scenes/effects/credits.h"
+#include "runtime/bios.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"
 
@@ -21,7 +22,8 @@ TEST(CreditsTable, InventedLinesKeepTheirLengths) {
   }
   for (const CreditEvent& event : kCreditEvents)
     for (char ch : event.text)
-      EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || std::string_view(" ,:!-.").find(ch) != std::string_view::npos)
+      EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                  std::string_view(" ,:!-.").find(ch) != std::string_view::npos)
           << event.text;
   EXPECT_EQ(kCreditEvents[15].text.back(), '!');
 }
@@ -63,9 +65,9 @@ TEST(CreditStars, ResetOnColumnZeroOrRowZero) {
     bool reset;
   };
   const Case kCases[] = {
-      {-50, 0, 640, 0, 100, true},    {-50, 0, 636, 1, 100, false},  {40, 0, 800, 320, 100, true},
-      {40, 0, 795, 319, 100, false},  {0, -50, 400, 160, 0, true},   {0, -50, 396, 160, 1, false},
-      {0, 40, 500, 160, 200, true},   {0, 33, 600, 160, 199, false},
+      {-50, 0, 640, 0, 100, true},   {-50, 0, 636, 1, 100, false},  {40, 0, 800, 320, 100, true},
+      {40, 0, 795, 319, 100, false}, {0, -50, 400, 160, 0, true},   {0, -50, 396, 160, 1, false},
+      {0, 40, 500, 160, 200, true},  {0, 33, 600, 160, 199, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "star (" << c.x << ", " << c.y << ", " << c.z << ")");
@@ -196,8 +198,7 @@ std::vector<int> Glyphs(const CreditEvent& e, const uint8_t* font) {
   for (size_t j = 1; j <= e.text.size(); ++j)
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c)
-        if ((font[8 * uint8_t(e.text[j - 1]) + r] >> (7 - c)) & 1)
-          at.push_back((e.y + r) * 320 + e.x + 8 * int(j) + c);
+        if ((font[8 * uint8_t(e.text[j - 1]) + r] >> (7 - c)) & 1) at.push_back((e.y + r) * 320 + e.x + 8 * int(j) + c);
   return at;
 }
 

@@ -1,16 +1,17 @@
 // The dot tunnels: their tables, dot placement, the rings of a frame, their courses and endings.
-#include <gtest/gtest.h>
+#include "scenes/effects/dot_tunnel.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "machine/palette.h"
+#include "machine/program_exit.h"
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/palette.h"
-#include "machine/screen.h"
-#include "machine/program_exit.h"
-#include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"
 
@@ -21,7 +22,7 @@ using Buffer = std::vector<uint8_t>;
 // What a frame of rings shows, as facts worked out from the tables' formulas by hand: the colours
 // in the picture, the box that its dots fill, and a few dots of the last ring drawn (on top).
 struct RingFrameFacts {
-  std::set<uint8_t> colours;  // every colour in the picture, 0 (black) included
+  std::set<uint8_t> colours;     // every colour in the picture, 0 (black) included
   int left, right, top, bottom;  // the lit dots' box, edges inclusive
   struct Dot {
     int x, y;
@@ -55,7 +56,11 @@ void ExpectRings(const Buffer& b, const RingFrameFacts& facts) {
 // so the last ring spans 276 x 5 / 17 = 81 columns and 276 x 5 / 32 = 43 rows either side of
 // (160, 100). Its dots at angle 0 (table entries 3 across, 0 down), 4 (3 and 1) and 60 (-3 and 5).
 const RingFrameFacts kTunnelAFrame8 = {
-    {0, 20, 21, 22, 23}, 160 - 81, 160 + 81, 100 - 43, 100 + 43,
+    {0, 20, 21, 22, 23},
+    160 - 81,
+    160 + 81,
+    100 - 43,
+    100 + 43,
     {{160 + 276 * 3 / 17, 100, 23}, {160 + 276 * 3 / 17, 100 + 276 / 32, 23}, {160 - 276 * 3 / 17, 100 + 43, 23}}};
 
 // Tunnel C's rings: their colours (1, then 32 to 39 outward), and the box that all its dots stay
@@ -242,9 +247,9 @@ TEST(DotTunnelC, PathIndexWrapsAtSixteenBitsBeforeModulo255) {
   struct Case {
     uint16_t phase, a, idx;
   } cases[] = {
-      {30, 0, 170}, {30, 268, 183}, {200, 0, 0}, {199, 0, 1},
-      {256, 0, 200},  // 65480 mod 255, one more than the true residue 199
-      {254, 0, 202}, {256, 56, 0}, {256, 268, 212},
+      {30, 0, 170},  {30, 268, 183}, {200, 0, 0},
+      {199, 0, 1},   {256, 0, 200},  // 65480 mod 255, one more than the true residue 199
+      {254, 0, 202}, {256, 56, 0},   {256, 268, 212},
   };
   for (const Case& c : cases) EXPECT_EQ(tunnel_c::PathIndex(c.phase, c.a), c.idx) << c.phase << " " << c.a;
 }
@@ -273,9 +278,7 @@ TEST(DotTunnelC, EveryFrameDrawsTheRingsAlongThePathAsThePhaseAdvances) {
 
 class DotTunnelScene : public ::testing::Test {
  protected:
-  void PressKeysEarly() {
-    pc.host.SetKeys({{0, {'a', 0x1E, false}}, {5'000'000, {'b', 0x30, false}}});
-  }
+  void PressKeysEarly() { pc.host.SetKeys({{0, {'a', 0x1E, false}}, {5'000'000, {'b', 0x30, false}}}); }
   TestPc pc;
 };
 

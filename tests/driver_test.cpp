@@ -1,12 +1,4 @@
 // The whole run: the timeline, the intro's captions, the ending, the exit codes.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <cstdlib>
-#include <set>
-#include <sstream>
-#include <fstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -15,18 +7,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "runtime/console.h"
+#include "runtime/gfxkit.h"
 #include "assets/pictures.h"
 #include "driver/intro.h"
 #include "driver/program.h"
 #include "driver/scene_names.h"
 #include "driver/timeline.h"
 #include "hosts/headless/headless_run.h"
-#include "runtime/console.h"
-#include "runtime/gfxkit.h"
 #include "tests/testing.h"
 
 namespace {
@@ -49,8 +49,9 @@ struct WholeRun {
         for (auto& s : scenes)
           if (s.first == name && s.second.second < 0) s.second.second = ns;
     };
-    code = RunHeadless(host, [](Pc& pc) { return RunVoranthe(pc); }, heap,
-                       [this](const Pc& pc) { screen = FinalScreenText(pc, false); });
+    code = RunHeadless(
+        host, [](Pc& pc) { return RunVoranthe(pc); }, heap,
+        [this](const Pc& pc) { screen = FinalScreenText(pc, false); });
   }
 };
 
@@ -195,14 +196,21 @@ TEST(Driver, TheModuleLookupTakesTheNamedFileOrTheFirstThatExists) {
   };
   const Case cases[] = {
       {"a named file", "file", {other, "/nowhere/bin/voranthe"}, {other, ""}},
-      {"a named file that is missing", "", {dir + "/missing.s3m", ""},
+      {"a named file that is missing",
+       "",
+       {dir + "/missing.s3m", ""},
        {dir + "/missing.s3m", "Looked for " + dir + "/missing.s3m"}},
-      {"no program path: the current directory only", "", {}, {"voranthe.s3m",
-       "Looked for voranthe.s3m in the current directory"}},
+      {"no program path: the current directory only",
+       "",
+       {},
+       {"voranthe.s3m", "Looked for voranthe.s3m in the current directory"}},
       {"found in the current directory", "file", {"", "/nowhere/bin/voranthe"}, {"voranthe.s3m", ""}},
       {"a FIFO counts as found", "fifo", {}, {"voranthe.s3m", ""}},
-      {"nowhere, in folders the screen cannot show", "", {"", "/no\twhere/bin/voranthe"}, {"voranthe.s3m",
-       "Looked for voranthe.s3m in the current directory, /no?where/bin and /no?where/share/voranthe"}},
+      {"nowhere, in folders the screen cannot show",
+       "",
+       {"", "/no\twhere/bin/voranthe"},
+       {"voranthe.s3m",
+        "Looked for voranthe.s3m in the current directory, /no?where/bin and /no?where/share/voranthe"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,7 +287,8 @@ RecorderRun RunWindowed(const std::vector<std::string>& args) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
   bool shown = false;
   while (!shown) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd fds[2] = {{watch, POLLIN, 0}, {exited, POLLIN, 0}};
     if (poll(fds, exited >= 0 ? 2 : 1, int(left.count())) <= 0) continue;
@@ -312,8 +321,9 @@ RecorderRun RunWindowed(const std::vector<std::string>& args) {
 TEST(Program, KeysOnTheCommandLineAreTypedIntoTheWindow) {
   // Ctrl+Break typed at 250 ms ends the setup screen's prompt with ^C, and the program on its own.
   const std::string base = TempDir("windowed-keys");
-  const std::string command = "cd '" + base + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '"
-                              VORANTHE_BUILD_DIR "/voranthe' --keys=^C >out 2>err </dev/null";
+  const std::string command = "cd '" + base +
+                              "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '" VORANTHE_BUILD_DIR
+                              "/voranthe' --keys=^C >out 2>err </dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 255);
@@ -328,8 +338,9 @@ TEST(Program, TheModuleOptionNamesTheMusic) {
   // The autodetection typed, then the named module, which is missing: the kit's message and
   // the place the program looked.
   const std::string base = TempDir("windowed-module");
-  const std::string command = "cd '" + base + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '"
-                              VORANTHE_BUILD_DIR "/voranthe' --keys 6 --module=none.s3m >out 2>err </dev/null";
+  const std::string command = "cd '" + base +
+                              "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '" VORANTHE_BUILD_DIR
+                              "/voranthe' --keys 6 --module=none.s3m >out 2>err </dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -349,9 +360,11 @@ TEST(Program, WithoutKeysItWaitsOnTheSetupScreen) {
 TEST(Program, HelpAndVersionNeedNoDisplay) {
   // No display at all: the window is not opened for these.
   const std::string base = TempDir("windowed-help");
-  const std::string command = "cd '" VORANTHE_BUILD_DIR "' && env -u DISPLAY -u WAYLAND_DISPLAY ./voranthe "
-                              "--version >'" + base + "/version' && env -u DISPLAY ./voranthe --help >'" +
-                              base + "/help' && ! env -u DISPLAY ./voranthe --bogus 2>'" + base + "/err'";
+  const std::string command = "cd '" VORANTHE_BUILD_DIR
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY ./voranthe "
+                              "--version >'" +
+                              base + "/version' && env -u DISPLAY ./voranthe --help >'" + base +
+                              "/help' && ! env -u DISPLAY ./voranthe --bogus 2>'" + base + "/err'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream version(base + "/version"), help(base + "/help"), err(base + "/err");
   std::stringstream v, h, e;

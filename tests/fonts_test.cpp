@@ -1,10 +1,10 @@
 // The two BIOS fonts: every character drawn, the graphics font's lines joining across cells.
-#include <gtest/gtest.h>
+#include "machine/fonts.h"
 
 #include <cstring>
 #include <set>
 
-#include "machine/fonts.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,8 +25,7 @@ TEST(GraphicsFont, DrawsEveryCharacterButTheBlankOnesDistinctly) {
     if (code > 0x20 && code < 0x7F) {
       uint64_t rows = 0;
       std::memcpy(&rows, glyph, 8);
-      EXPECT_TRUE(seen.insert(rows).second)
-          << "character " << char(code) << " looks like another";
+      EXPECT_TRUE(seen.insert(rows).second) << "character " << char(code) << " looks like another";
     }
   }
 }

@@ -1,14 +1,15 @@
 // The frame each refresh of a display shows, against simulated displays of several rates: the
 // newest complete frame, in order, with the frames never shown spread evenly; and the mode of
 // presenting that auto chooses.
-#include <gtest/gtest.h>
+#include "hosts/common/frame_choice.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "hosts/common/frame_choice.h"
+#include <gtest/gtest.h>
+
 #include "machine/machine.h"
 
 namespace {
@@ -56,8 +57,8 @@ std::vector<int64_t> NeverShown(const Showing& run) {
 
 TEST(FrameClock, AgreesWithTheEmulatedDisplaysRetraces) {
   // Frame n is complete when retrace n + 1 begins; also after days, past 64-bit products.
-  for (int64_t n : {int64_t(0), int64_t(1), int64_t(6), int64_t(70), int64_t(35042), int64_t(35043),
-                    int64_t(123456789), int64_t(70086) * 3600 * 24 * 10}) {
+  for (int64_t n : {int64_t(0), int64_t(1), int64_t(6), int64_t(70), int64_t(35042), int64_t(35043), int64_t(123456789),
+                    int64_t(70086) * 3600 * 24 * 10}) {
     const int64_t start = Machine::RetraceStartNs(uint64_t(n + 1));
     EXPECT_EQ(frame_choice::FrameCompleteNs(n), start) << n;
     EXPECT_EQ(FramesCompleteBy(start), n + 1) << n;

@@ -1,12 +1,12 @@
 // The graphics kit's stated effects: image buffers, clipping, fades, PCX decoding.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "machine/cpu.h"
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
-#include "machine/cpu.h"
 #include "tests/testing.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(GraphicsKit, LoadPcxImageFillsHiddenPageAndSixBitPalette) {
   ASSERT_EQ(LoadPcxImage(pcx.data(), uint32_t(pcx.size()), palette), 0);
   EXPECT_EQ(HiddenPage()[0], 0);
   EXPECT_EQ(HiddenPage()[199 * 320 + 319], (319 + 199) % 7);
-  EXPECT_EQ(palette[3 * 10], 10);  // 40 >> 2
+  EXPECT_EQ(palette[3 * 10], 10);         // 40 >> 2
   EXPECT_EQ(t.pc.vga.dac.entries[0], 0);  // the DAC is left alone
 }
 
@@ -65,15 +65,13 @@ TEST(GraphicsKit, LoadPcxImageRejectsBrokenPictures) {
       {"no palette marker", with([](auto& b) { b[b.size() - 769] = 0; }), 5},
       {"truncated data", with([](auto& b) { b.erase(b.begin() + 5000, b.begin() + 30000); }), 3},
       {"run past the end", with([](auto& b) { b[128 + 63999] = 0xFF; }), 3},
-      {"final run too long",
-       with([](auto& b) {
+      {"final run too long", with([](auto& b) {
          b.erase(b.begin() + 128 + 63990, b.begin() + 128 + 64000);
          b.insert(b.begin() + 128 + 63990, {0xCF, 1});
        }),
        4},
       {"a run count as the last data byte", with([](auto& b) { b[128 + 63999] = 0xC1; }), 3},
-      {"a run of one as the last pixel",
-       with([](auto& b) {
+      {"a run of one as the last pixel", with([](auto& b) {
          b.erase(b.begin() + 128 + 63999);
          b.insert(b.begin() + 128 + 63999, {0xC1, 5});
        }),

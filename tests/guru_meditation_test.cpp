@@ -1,12 +1,13 @@
 // The failure screen: its cells, the blinking frame, column 80 left alone, the cursor hidden.
-#include <gtest/gtest.h>
+#include "scenes/effects/guru_meditation.h"
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "runtime/console.h"
-#include "scenes/effects/guru_meditation.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"
 
@@ -24,7 +25,7 @@ uint8_t FrameChar(int column, int row) {
 
 // The text lines' character at a cell, or 0.
 uint8_t TextChar(int column, int row) {
-  const std::string_view line = row == kGuruFailureRow ? kGuruFailureLine
+  const std::string_view line = row == kGuruFailureRow  ? kGuruFailureLine
                                 : row == kGuruNumberRow ? kGuruNumberLine
                                                         : std::string_view();
   const int i = column - kGuruTextColumn;
@@ -132,8 +133,7 @@ TEST(GuruMeditationScene, RecorderTextCaptures) {
       return s;
     }() + "\u2588 \"";
     EXPECT_NE(lines[i].find("\"chars\":[" + frameTop), std::string::npos);
-    const std::string lineTwo = "\"\u2588           " + std::string(kGuruFailureLine) +
-                                "           \u2588 \"";
+    const std::string lineTwo = "\"\u2588           " + std::string(kGuruFailureLine) + "           \u2588 \"";
     EXPECT_NE(lines[i].find(lineTwo), std::string::npos);
     const std::string frameColour = i % 2 == 0 ? "04" : "00";
     std::string attrsTop = "\"attrs\":[\"";

@@ -1,11 +1,12 @@
 // The bounded heap: granules counted against the capacity, the peak, release, and error 203.
-#include <gtest/gtest.h>
+#include "runtime/heap.h"
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "machine/program_exit.h"
 #include "runtime/bios.h"
-#include "runtime/heap.h"
 #include "tests/testing.h"
 
 namespace {

@@ -1,15 +1,16 @@
 // The keyboard: the BIOS buffer, extended keys, Ctrl+Break, and the headless host's scripted keys
 // running out.
-#include <gtest/gtest.h>
+#include "machine/keyboard.h"
 
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
-#include "machine/keyboard.h"
+#include <gtest/gtest.h>
+
 #include "machine/machine.h"
 #include "machine/program_exit.h"
 #include "runtime/console.h"
+#include "hosts/headless/headless_host.h"
 #include "tests/testing.h"
 
 namespace {

@@ -1,6 +1,4 @@
 // The layering held: every quoted #include of the tree is one that layers.txt allows.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -60,7 +60,8 @@ LayerTable ReadTable(const std::string& text, Problems& problems) {
     if (!table.uses.count(layer)) problems.push_back("layers.txt: " + path + " is placed in no layer: " + layer);
   for (const auto& [layer, used] : table.uses)
     for (const std::string& other : used)
-      if (other != "*" && !table.uses.count(other)) problems.push_back("layers.txt: " + layer + " uses no layer: " + other);
+      if (other != "*" && !table.uses.count(other))
+        problems.push_back("layers.txt: " + layer + " uses no layer: " + other);
   return table;
 }
 
@@ -138,7 +139,8 @@ Problems Check(const std::string& tableText, const std::map<std::string, std::st
     }
     const std::string folder = fs::path(path).parent_path().generic_string();
     for (const auto& [number, include] : QuotedIncludes(text)) {
-      std::string target = fs::path(folder.empty() ? include : folder + "/" + include).lexically_normal().generic_string();
+      std::string target =
+          fs::path(folder.empty() ? include : folder + "/" + include).lexically_normal().generic_string();
       if (!files.count(target)) target = fs::path(include).lexically_normal().generic_string();
       if (!files.count(target)) continue;  // generated
       const std::string to = LayerOf(table, target);
@@ -164,8 +166,7 @@ std::map<std::string, std::string> SourceFiles(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().filename().string();
-    if (it->is_directory() &&
-        (name[0] == '.' || name == "node_modules" || fs::exists(it->path() / "CMakeCache.txt"))) {
+    if (it->is_directory() && (name[0] == '.' || name == "node_modules" || fs::exists(it->path() / "CMakeCache.txt"))) {
       it.disable_recursion_pending();
       continue;
     }
@@ -237,9 +238,10 @@ TEST(Layers, APlaceWhoseFilesHaveMovedIsReported) {
 }
 
 TEST(Layers, ATableLineThatNamesNoLayerIsReported) {
-  EXPECT_EQ(Check("machine:\nruntime: machin\nhosts/x = hosts\nnonsense\n", {}),
-            (Problems{"layers.txt:4: neither LAYER: LAYERS nor PATH = LAYER", "layers.txt: hosts/x is placed in no layer: hosts",
-                      "layers.txt: runtime uses no layer: machin"}));
+  EXPECT_EQ(
+      Check("machine:\nruntime: machin\nhosts/x = hosts\nnonsense\n", {}),
+      (Problems{"layers.txt:4: neither LAYER: LAYERS nor PATH = LAYER",
+                "layers.txt: hosts/x is placed in no layer: hosts", "layers.txt: runtime uses no layer: machin"}));
 }
 
 }  // namespace

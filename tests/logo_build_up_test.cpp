@@ -1,12 +1,12 @@
 // The logo build-up: the logo in the default blue and red, the gravestone in the sheet's
 // colours, the white flash, and the stamped stone emerging with entries 65..255 left white.
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include "assets/pictures.h"
+#include <gtest/gtest.h>
+
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
+#include "assets/pictures.h"
 #include "scenes/scenes.h"
 #include "tests/picture_model.h"
 #include "tests/testing.h"

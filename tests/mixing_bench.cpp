@@ -1,15 +1,15 @@
 // How fast the cards mix the demo's tune: seconds of music per second of work. The Gravis
 // Ultrasound path has to mix at least 200 times faster than real time.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
+#include <benchmark/benchmark.h>
+
 #include "runtime/pc.h"
 #include "runtime/soundkit.h"
 #include "runtime/soundkitstate.h"
 #include "sound/settings.h"
+#include "hosts/headless/headless_host.h"
 #include "tests/testing.h"
 
 namespace {
@@ -51,5 +51,6 @@ void MixTune(benchmark::State& state, int deviceIndex, uint16_t mixRate, uint16_
 }  // namespace
 
 BENCHMARK_CAPTURE(MixTune, GravisUltrasound, 0, 44100, kMode8Bit, kGravisTarget)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(MixTune, SoundBlaster, 3, kSoundBlasterMixRate, kMode8Bit | kModeMono, 0.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MixTune, SoundBlaster, 3, kSoundBlasterMixRate, kMode8Bit | kModeMono, 0.0)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(MixTune, ProAudioSpectrum, 1, 22050, kMode8Bit | kModeMono, 0.0)->Unit(benchmark::kMicrosecond);

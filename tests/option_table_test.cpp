@@ -1,12 +1,13 @@
 // The programs' shared table of options and its values: the paths of reading, of --help's option
 // list and of the number and size grammar that neither program's own command-line tests reach.
-#include <gtest/gtest.h>
+#include "cli/option_table.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cli/option_table.h"
+#include <gtest/gtest.h>
+
 #include "cli/values.h"
 
 namespace {
@@ -58,7 +59,8 @@ TEST(OptionTable, ReadsInOrderAndStopsAtTheFirstMistake) {
       {{"a=b"}, {}, "unknown option a=b (options: --name, --flag, --help, --any)"},
       {{"-h=1"}, {}, "unknown option -h=1 (options: --name, --flag, --help, --any)"},
       {{"--help=1"}, {}, "--help takes no value"},
-      {{"--name=x", "--nope", "--name=y"}, {"name=x"},
+      {{"--name=x", "--nope", "--name=y"},
+       {"name=x"},
        "unknown option --nope (options: --name, --flag, --help, --any)"},
       // A setter's own error is passed on as it is, and nothing after it is read.
       {{"--name", "bad", "--name=y"}, {}, "name: bad"},

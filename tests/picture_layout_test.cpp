@@ -1,12 +1,12 @@
 // The picture's place and factors in the window for each --scale and --aspect at a table of
 // drawable sizes, the screenshot as seen, and the pixel aspect a screenshot records.
-#include <gtest/gtest.h>
+#include "hosts/common/picture_layout.h"
 
 #include <array>
 #include <cstdlib>
 #include <vector>
 
-#include "hosts/common/picture_layout.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,10 +40,22 @@ TEST(PictureLayout, EachModePlacesAndScalesThePictureAsItSays) {
       // Sharp: the largest 4:3 picture, the raster blown up to at least its size first.
       {"sharp, 1080 lines", kGraphics, 1920, 1080, sharp, four, kLargeSide, {{240, 0, 1440, 1080}, 5, 3, true}},
       {"sharp, 1600x1200", kGraphics, 1600, 1200, sharp, four, kLargeSide, {{0, 0, 1600, 1200}, 5, 3, true}},
-      {"sharp, a 960x720 window's high-DPI drawable", kGraphics, 1920, 1440, sharp, four, kLargeSide,
+      {"sharp, a 960x720 window's high-DPI drawable",
+       kGraphics,
+       1920,
+       1440,
+       sharp,
+       four,
+       kLargeSide,
        {{0, 0, 1920, 1440}, 6, 4, true}},
       {"sharp, text", kText, 1920, 1080, sharp, four, kLargeSide, {{240, 0, 1440, 1080}, 2, 3, true}},
-      {"sharp, held under the largest texture", kGraphics, 3840, 2160, sharp, four, 2048,
+      {"sharp, held under the largest texture",
+       kGraphics,
+       3840,
+       2160,
+       sharp,
+       four,
+       2048,
        {{480, 0, 2880, 2160}, 6, 5, true}},
       // Integer: whole factors of the screen's pixels as near 4:3 as they come, as tall as fits.
       {"integer, 5x6 exactly 4:3", kGraphics, 1600, 1200, integer, four, kLargeSide, {{0, 0, 1600, 1200}, 5, 6, false}},
@@ -51,11 +63,31 @@ TEST(PictureLayout, EachModePlacesAndScalesThePictureAsItSays) {
       {"integer, 2160 lines", kGraphics, 3840, 2160, integer, four, kLargeSide, {{640, 80, 2560, 2000}, 8, 10, false}},
       {"integer, 1280x960", kGraphics, 1280, 960, integer, four, kLargeSide, {{160, 80, 960, 800}, 3, 4, false}},
       {"integer, 640x480", kGraphics, 640, 480, integer, four, kLargeSide, {{0, 40, 640, 400}, 2, 2, false}},
-      {"integer, the smallest window", kGraphics, 320, 240, integer, four, kLargeSide, {{0, 20, 320, 200}, 1, 1, false}},
+      {"integer, the smallest window",
+       kGraphics,
+       320,
+       240,
+       integer,
+       four,
+       kLargeSide,
+       {{0, 20, 320, 200}, 1, 1, false}},
       // Too narrow for the tallest: the tallest whose factor across fits and still keeps the shape.
-      {"integer, narrow and tall", kGraphics, 1000, 1200, integer, four, kLargeSide,
+      {"integer, narrow and tall",
+       kGraphics,
+       1000,
+       1200,
+       integer,
+       four,
+       kLargeSide,
        {{20, 200, 960, 800}, 3, 4, false}},
-      {"integer, text on 1080 lines", kText, 1920, 1080, integer, four, kLargeSide, {{240, 140, 1440, 800}, 2, 2, false}},
+      {"integer, text on 1080 lines",
+       kText,
+       1920,
+       1080,
+       integer,
+       four,
+       kLargeSide,
+       {{240, 140, 1440, 800}, 2, 2, false}},
       // Text mode does not fit a small window whole: sharp instead, shrinking smoothly.
       {"integer, text in 640x480", kText, 640, 480, integer, four, kLargeSide, {{0, 0, 640, 480}, 1, 2, true}},
       // Stretch: the whole drawable.

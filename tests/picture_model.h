@@ -1,15 +1,15 @@
 // Test support for the picture scenes: pictures as the kit decodes them, and a model screen.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
 
-#include "assets/pictures.h"
-#include "runtime/gfxkit.h"
+#include <gtest/gtest.h>
+
 #include "machine/palette.h"
 #include "machine/screen.h"
+#include "runtime/gfxkit.h"
+#include "assets/pictures.h"
 
 // A picture as the kit decodes it: its 64000 pixels and its palette.
 struct Decoded {

@@ -1,7 +1,6 @@
 // The nine embedded pictures: their PCX format byte for byte, an exact decode, the colour
 // entries each may use, and where each part of each picture lies; and the program's icon.
-#include <gtest/gtest.h>
-#include <png.h>
+#include "assets/pictures.h"
 
 #include <algorithm>
 #include <array>
@@ -12,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "assets/pictures.h"
-#include "assets/window_icon.h"
+#include <gtest/gtest.h>
+#include <png.h>
+
 #include "machine/palette.h"
 #include "runtime/bios.h"
+#include "assets/window_icon.h"
 #include "scenes/effects/random_dot_logo.h"
 #include "tools/picturegen/icon.h"
 #include "tools/picturegen/pcx.h"
@@ -117,8 +118,7 @@ class EachPicture : public ::testing::TestWithParam<int> {
 TEST_P(EachPicture, HeaderIsTheSharedOneWithTheFirstSixteenColours) {
   const EmbeddedPicture& p = picture();
   ASSERT_GT(p.length, 128u + 769u);
-  const uint8_t kFixed[16] = {10, 5, 1, 8, 0, 0, 0, 0, 319 & 255, 319 >> 8, 199, 0,
-                              320 & 255, 320 >> 8, 200, 0};
+  const uint8_t kFixed[16] = {10, 5, 1, 8, 0, 0, 0, 0, 319 & 255, 319 >> 8, 199, 0, 320 & 255, 320 >> 8, 200, 0};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(p.data[i], kFixed[i]) << p.name << " byte " << i;
   const uint8_t* palette = p.data + p.length - 768;
   for (int i = 0; i < 48; ++i) EXPECT_EQ(p.data[16 + i], palette[i]) << p.name << " byte " << 16 + i;
@@ -148,10 +148,9 @@ TEST_P(EachPicture, EmbeddedBytesAreTheGeneratorsAndTheGeneratorRepeatsItself) {
   EXPECT_TRUE(std::equal(first.begin(), first.end(), p.data, p.data + p.length)) << p.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, EachPicture, ::testing::Range(0, 9),
-                         [](const ::testing::TestParamInfo<int>& test) {
-                           return std::string(kEmbeddedPictures[test.param]->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Pictures, EachPicture, ::testing::Range(0, 9), [](const ::testing::TestParamInfo<int>& test) {
+  return std::string(kEmbeddedPictures[test.param]->name);
+});
 
 TEST(PcxWriter, RunsStopAtRowEndsAndHighValuesAreAlwaysCoded) {
   Image image;
@@ -221,12 +220,16 @@ TEST(PictureColours, WhatTheScenesFadeCoversEveryVisibleColour) {
   // sets 1..200 and leaves 0 black, which only one pixel uses.
   std::string bad;
   const Decoded caption = DecodeNamed("CaptionSheet");
-  EXPECT_TRUE(AllIn(EntriesUsed(caption), [](int e) { return e == 0 || (e >= 10 && e <= 90); }, &bad))
+  EXPECT_TRUE(AllIn(
+      EntriesUsed(caption), [](int e) { return e == 0 || (e >= 10 && e <= 90); }, &bad))
       << "CaptionSheet uses " << bad;
-  EXPECT_TRUE(AllIn(EntriesUsed(DecodeNamed("StampPicture")), [](int e) { return e <= 64; }, &bad))
+  EXPECT_TRUE(AllIn(
+      EntriesUsed(DecodeNamed("StampPicture")), [](int e) { return e <= 64; }, &bad))
       << "StampPicture uses " << bad;
   const Decoded disk = DecodeNamed("DiskPicture");
-  EXPECT_TRUE(AllIn(EntriesUsed(disk), [](int e) { return e <= 200; }, &bad)) << "DiskPicture uses " << bad;
+  EXPECT_TRUE(AllIn(
+      EntriesUsed(disk), [](int e) { return e <= 200; }, &bad))
+      << "DiskPicture uses " << bad;
   EXPECT_EQ(std::count(disk.pixels.begin(), disk.pixels.end(), 0), 1) << "DiskPicture's pixels of 0";
   // LogoBuildUp sets 10..100 from the sheet and relies on the default palette for 0, 1, 4, 8.
   const Decoded sheet = DecodeNamed("LogoSheet");
@@ -242,11 +245,17 @@ TEST(PictureColours, PalettesHoldTheStatedColours) {
     uint32_t rgb;
   };
   const Entry kEntries[] = {
-      {"CaptionSheet", 15, 0xFFFFFF}, {"CaptionSheet", 16, 0xEFEFEF},
+      {"CaptionSheet", 15, 0xFFFFFF},
+      {"CaptionSheet", 16, 0xEFEFEF},
       // The sheet's blue, red and darkest grey are the VGA defaults (0,0,42), (42,0,0), (21,21,21).
-      {"LogoSheet", 1, 0x0000AA},     {"LogoSheet", 4, 0xAA0000},     {"LogoSheet", 8, 0x555555},
-      {"StampPicture", 8, 0x555555},  {"StampPicture", 55, 0xFF0000},
-      {"DiskPicture", 1, 0x000000},   {"DiskPicture", 2, 0x6F6FBF},   {"DiskPicture", 3, 0xAFAFAF},
+      {"LogoSheet", 1, 0x0000AA},
+      {"LogoSheet", 4, 0xAA0000},
+      {"LogoSheet", 8, 0x555555},
+      {"StampPicture", 8, 0x555555},
+      {"StampPicture", 55, 0xFF0000},
+      {"DiskPicture", 1, 0x000000},
+      {"DiskPicture", 2, 0x6F6FBF},
+      {"DiskPicture", 3, 0xAFAFAF},
       {"DiskPicture", 15, 0xFFFFFF},
   };
   for (const Entry& e : kEntries)
@@ -380,12 +389,11 @@ TEST(PicturePlacement, NoInkOutsideTheParts) {
         if (!Ink(p->name, d.At(x, y))) continue;
         bool inside = false;
         for (const Part& part : kParts)
-          inside |= p->name == std::string(part.picture) && x >= part.x0 && x <= part.x1 &&
-                    y >= part.y0 && y <= part.y1;
+          inside |= p->name == std::string(part.picture) && x >= part.x0 && x <= part.x1 && y >= part.y0 &&
+                    y <= part.y1;
         if (!inside && stray++ == 0) firstX = x, firstY = y;
       }
-    EXPECT_EQ(stray, 0) << p->name << " has ink outside its parts, first at (" << firstX << ", "
-                        << firstY << ")";
+    EXPECT_EQ(stray, 0) << p->name << " has ink outside its parts, first at (" << firstX << ", " << firstY << ")";
   }
 }
 
@@ -505,10 +513,8 @@ TEST(Icon, EachSizeIsARoundedTileWithZAQFromLeftToRight) {
     for (int i = 0; i < 3; ++i) {
       const std::array<int, 3> count = LetterPixels(icon, slotLeft[i], slotLeft[i] + 4 * unit - 1);
       for (int j = 0; j < 3; ++j) {
-        if (j == i)
-          EXPECT_GT(count[j], 4 * unit * 10 * unit / 4) << size << " letter " << i;
-        else
-          EXPECT_EQ(count[j], 0) << size << " letter " << j << " in slot " << i;
+        if (j == i) EXPECT_GT(count[j], 4 * unit * 10 * unit / 4) << size << " letter " << i;
+        else EXPECT_EQ(count[j], 0) << size << " letter " << j << " in slot " << i;
       }
     }
   }

@@ -1,10 +1,11 @@
 // The plasma: its folded tables, its mode and ramps, the first frame's cells and the page flipping.
-#include <gtest/gtest.h>
+#include "scenes/effects/plasma.h"
 
 #include <set>
 #include <vector>
 
-#include "scenes/effects/plasma.h"
+#include <gtest/gtest.h>
+
 #include "scenes/scenes.h"
 #include "tests/testing.h"
 
@@ -15,8 +16,8 @@ TEST(PlasmaTables, CheckValuesFoldedIntoBytes) {
   struct Entry {
     int i, sine, cosine;
   } entries[] = {
-      {0, 128, 72}, {32, 219, -1}, {35, -1, 2}, {36, -1, 254}, {60, 255, -1}, {64, 0, 127},
-      {92, -1, 0}, {128, 126, 184}, {191, 0, -1}, {255, 128, 72},
+      {0, 128, 72}, {32, 219, -1}, {35, -1, 2},     {36, -1, 254}, {60, 255, -1},
+      {64, 0, 127}, {92, -1, 0},   {128, 126, 184}, {191, 0, -1},  {255, 128, 72},
   };
   for (const Entry& e : entries) {
     if (e.sine >= 0) {

@@ -1,10 +1,11 @@
 // The cube's polygon filler and depth sort: runs, edge walks, quads and the quicksort's exchanges.
-#include <gtest/gtest.h>
+#include "scenes/effects/polygon.h"
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "machine/screen.h"
-#include "scenes/effects/polygon.h"
 
 namespace {
 
@@ -29,13 +30,11 @@ TEST(FillSpan, CoversOneLeftOfItsSmallerEndAndSkipsAnEndAtZero) {
     uint16_t x1, x2;
     int first, last;  // first > last: nothing filled
   } cases[] = {
-      {10, 3, 2, 10},    // ends swapped
-      {3, 10, 2, 10},
-      {5, 5, 4, 5},      // equal ends cover two pixels
-      {0, 100, 1, 0},    // an end at column 0 is an empty run
-      {100, 0, 1, 0},
-      {1, 319, 0, 319},  // the whole row
-      {1, 2, 0, 2},      // odd count: a byte, then a word
+      {10, 3, 2, 10},                    // ends swapped
+      {3, 10, 2, 10}, {5, 5, 4, 5},      // equal ends cover two pixels
+      {0, 100, 1, 0},                    // an end at column 0 is an empty run
+      {100, 0, 1, 0}, {1, 319, 0, 319},  // the whole row
+      {1, 2, 0, 2},                      // odd count: a byte, then a word
   };
   for (const Case& c : cases) {
     Buffer b(kScreenBytes, 0);

@@ -1,13 +1,14 @@
 // The random-dot logo: the letters' exclusive bounds and areas, the order of the random numbers,
 // the pacing of its two phases and the white end.
-#include <gtest/gtest.h>
+#include "scenes/effects/random_dot_logo.h"
 
 #include <algorithm>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "runtime/bios.h"
 #include "runtime/random.h"
-#include "scenes/effects/random_dot_logo.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"
 

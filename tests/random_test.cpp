@@ -1,8 +1,9 @@
 // The run-time's random numbers: the generator's formula, pinned to values worked out from it by
 // hand, and the seed taken from the clock.
+#include "runtime/random.h"
+
 #include <gtest/gtest.h>
 
-#include "runtime/random.h"
 #include "tests/testing.h"
 
 namespace {
@@ -19,14 +20,14 @@ TEST(Random, DrawsFollowTheFormulaFromTheClocksSeed) {
   TestPc t;
   Randomize();
   const Draw draws[] = {
-      {320, 108},     // seed 1450546945
-      {200, 14},      // seed 305166086
-      {2, 0},         // seed 1082223391
-      {100, 30},      // seed 1320883100
-      {900, 438},     // seed 2091110925
-      {65535, 57320}, // seed 3756641858: the widest range
-      {1, 0},         // seed 1878724427: one value only
-      {0, 0},         // seed 1981937784: an empty range gives 0, and the seed still moves on
+      {320, 108},      // seed 1450546945
+      {200, 14},       // seed 305166086
+      {2, 0},          // seed 1082223391
+      {100, 30},       // seed 1320883100
+      {900, 438},      // seed 2091110925
+      {65535, 57320},  // seed 3756641858: the widest range
+      {1, 0},          // seed 1878724427: one value only
+      {0, 0},          // seed 1981937784: an empty range gives 0, and the seed still moves on
   };
   for (const Draw& d : draws) EXPECT_EQ(Random(d.n), d.expected) << "Random(" << d.n << ")";
 }

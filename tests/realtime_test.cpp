@@ -1,22 +1,22 @@
 // The real-time front ends' clock: the frames and the sound stream computed ahead of the wall and
 // handed on by demo time, so that the wall's pace, keys and seeks never move them.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "cli/demo_time.h"
+#include <gtest/gtest.h>
+
+#include "machine/machine.h"
+#include "runtime/pc.h"
 #include "driver/program.h"
 #include "driver/scene_names.h"
-#include "machine/machine.h"
+#include "cli/demo_time.h"
+#include "hosts/common/frame_hash.h"
 #include "hosts/common/frame_queue.h"
 #include "hosts/common/seek.h"
 #include "hosts/common/sound_stream.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/common/frame_hash.h"
-#include "runtime/pc.h"
 #include "testing.h"
 
 namespace {
@@ -384,7 +384,7 @@ TEST(DemoTimes, TimesOfDayAndSecondsAreReadStrictly) {
     bool ok;
     double seconds;
   };
-  const Case days[] = {{"12:00:00.00", true, 43200.0}, {"00:00:00.00", true, 0.0},
+  const Case days[] = {{"12:00:00.00", true, 43200.0},  {"00:00:00.00", true, 0.0},
                        {"23:59:59.99", true, 86399.99}, {"24:00:00.00", false, 0},
                        {"12:60:00.00", false, 0},       {"12:00:00", false, 0},
                        {"1:00:00.00", false, 0},        {"12:00:00.000", false, 0},
@@ -404,10 +404,18 @@ TEST(DemoTimes, TimesOfDayAndSecondsAreReadStrictly) {
     bool ok;
     int64_t ns;
   };
-  const Moment moments[] = {{"12", true, 12000000000}, {"3.5", true, 3500000000}, {"0.125", true, 125000000},
-                            {"0", true, 0},           {"", false, 0},            {"-1", false, 0},
-                            {"+1", false, 0},         {"1.", false, 0},          {".5", false, 0},
-                            {"1.2345", false, 0},     {" 1", false, 0},          {"99999999999", false, 0}};
+  const Moment moments[] = {{"12", true, 12000000000},
+                            {"3.5", true, 3500000000},
+                            {"0.125", true, 125000000},
+                            {"0", true, 0},
+                            {"", false, 0},
+                            {"-1", false, 0},
+                            {"+1", false, 0},
+                            {"1.", false, 0},
+                            {".5", false, 0},
+                            {"1.2345", false, 0},
+                            {" 1", false, 0},
+                            {"99999999999", false, 0}};
   for (const Moment& m : moments) {
     int64_t ns = -1;
     std::string error;

@@ -1,20 +1,18 @@
 // The recorder when its outputs cannot be written or it is interrupted: one line that names the
 // file and the cause, the right exit code, and no file left that looks complete but is not.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "assets/pictures.h"
 #include "tests/testing.h"
@@ -133,7 +131,8 @@ TEST(RecorderFailures, OutputPathsAreCheckedBeforeTheRunAndLeaveNothing) {
       {"--audio " + dir + "/missing/card.wav", "cannot write " + dir + "/missing/card.wav: No such file or directory"},
       {"--text " + dir + "/missing/t.jsonl", "cannot write " + dir + "/missing/t.jsonl: No such file or directory"},
       {"--audio " + dir + "/folder", "cannot write " + dir + "/folder: Is a directory"},
-      {"--frames " + fr + " --text /nonexistent/t.jsonl", "cannot write /nonexistent/t.jsonl: No such file or directory"},
+      {"--frames " + fr + " --text /nonexistent/t.jsonl",
+       "cannot write /nonexistent/t.jsonl: No such file or directory"},
       {"--frames " + fr + " --audio /nonexistent/a.wav", "cannot write /nonexistent/a.wav: No such file or directory"},
       {"--frames " + fr + "/deeper --video /nonexistent/d.mp4",
        "cannot write /nonexistent/d.mp4: No such file or directory"},
@@ -164,11 +163,16 @@ TEST(RecorderFailures, UnknownNamesAreRefusedWithTheValidOnes) {
     const char* args;
     const char* named;  // one of the valid names that the message lists
   } cases[] = {
-      {"--scene Nowhere", "CreditsScene"},      {"--scene setupscreen", "SetupScreen"},
-      {"--fail PlayerFly=3", "PlayerLoad"},     {"--fail PlayerLoad=", "DeviceDetect"},
-      {"--fail PlayerLoad", "TimerOpen"},       {"--fail =3", "PlayerStart"},
-      {"--fail PlayerLoad=22", "PlayerInit"},   {"--fail PlayerLoad=-1", "PlayerInit"},
-      {"--nonsense", "--export-pictures"},      {"--frames", "--frames DIR"},
+      {"--scene Nowhere", "CreditsScene"},
+      {"--scene setupscreen", "SetupScreen"},
+      {"--fail PlayerFly=3", "PlayerLoad"},
+      {"--fail PlayerLoad=", "DeviceDetect"},
+      {"--fail PlayerLoad", "TimerOpen"},
+      {"--fail =3", "PlayerStart"},
+      {"--fail PlayerLoad=22", "PlayerInit"},
+      {"--fail PlayerLoad=-1", "PlayerInit"},
+      {"--nonsense", "--export-pictures"},
+      {"--frames", "--frames DIR"},
       {"--stats=yes", "--stats"},
   };
   for (const Case& c : cases) {
@@ -185,8 +189,8 @@ TEST(RecorderFailures, UnknownNamesAreRefusedWithTheValidOnes) {
 RecorderRun Interrupt(const std::string& file, const std::string& signal, const std::string& err) {
   const std::string script = Quote(RecorderPath()) + " --video " + Quote(file) + " >/dev/null 2>" + Quote(err) +
                              " & pid=$!; n=0; while [ $n -lt 1200 ] && [ $(stat -c %s " + Quote(file) +
-                             " 2>/dev/null || echo 0) -lt 300000 ]; do sleep 0.05; n=$((n+1)); done; kill -" +
-                             signal + " $pid; wait $pid";
+                             " 2>/dev/null || echo 0) -lt 300000 ]; do sleep 0.05; n=$((n+1)); done; kill -" + signal +
+                             " $pid; wait $pid";
   const Shell shell = Sh("cd " + Quote(VORANTHE_BUILD_DIR) + " && sh -c " + Quote(script));
   return {shell.code, "", Slurp(err)};
 }
@@ -208,7 +212,8 @@ TEST(RecorderFailures, AnInterruptedVideoIsFinishedUpToItsLastFrame) {
     const RecorderRun run = Interrupt(file, c.signal, dir + "/err");
     EXPECT_EQ(run.exitCode, c.exitCode);
     ASSERT_EQ(Lines(run.err), 1u) << run.err;
-    const std::string prefix = std::string("voranthe-record: interrupted by SIG") + c.signal + ": the captures end with frame ";
+    const std::string prefix = std::string("voranthe-record: interrupted by SIG") + c.signal +
+                               ": the captures end with frame ";
     ASSERT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
     EXPECT_NE(run.err.find(file + " finished there"), std::string::npos) << run.err;
     const double frames = std::atof(run.err.c_str() + prefix.size());
@@ -228,10 +233,8 @@ std::map<std::string, std::string> Tree(const std::string& dir) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string name = fs::relative(entry.path(), dir).string();
-    if (entry.is_symlink())
-      tree[name] = "-> " + fs::read_symlink(entry.path()).string();
-    else
-      tree[name] = entry.is_regular_file() ? Slurp(entry.path()) : "(folder)";
+    if (entry.is_symlink()) tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else tree[name] = entry.is_regular_file() ? Slurp(entry.path()) : "(folder)";
   }
   return tree;
 }
@@ -315,8 +318,8 @@ TEST(RecorderFailures, AFailedWriteRemovesOnlyAFileThatTheRunMade) {
   fs::create_symlink("/proc/self/fd/1", dir + "/to-stdout");
   struct Case {
     const char* name;
-    std::string output;   // the --text file
-    bool left;            // whether a file is left under its name
+    std::string output;  // the --text file
+    bool left;           // whether a file is left under its name
   } cases[] = {
       {"a new file", dir + "/new.jsonl", false},
       {"a file that was there", dir + "/old.jsonl", true},
@@ -413,8 +416,7 @@ TEST(RecorderFailures, AFullDiskUnderSeveralOutputsNamesEachOneRemoved) {
   if (!CanMountTmpfs()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
   const std::string dir = TempDir("recorder-full-several");
   const std::string copy = dir + "/disk", mnt = copy + ".mnt";
-  const RecorderRun run =
-      RunOnSmallDisk("--text MNT/text.jsonl --audio MNT/card.wav --frames MNT/frames", 1024, copy);
+  const RecorderRun run = RunOnSmallDisk("--text MNT/text.jsonl --audio MNT/card.wav --frames MNT/frames", 1024, copy);
   ASSERT_NE(run.exitCode, 99) << "the tmpfs was not mounted";
   EXPECT_EQ(run.exitCode, 1);
   // One line for each output that failed, each naming the file that is gone.
@@ -476,8 +478,7 @@ TEST(RecorderFailures, EmptySignedOrPaddedValuesAreRefusedWithOneLine) {
       {"--heap ' 5'", "--heap takes a number of bytes up to 4294967296, in digits alone"},
       {"--heap +5", "--heap takes a number of bytes up to 4294967296, in digits alone"},
       {"--heap 18446744073709551617", "--heap takes a number of bytes up to 4294967296, in digits alone"},
-      {"--video a.mkv --video-size ' 640x480'",
-       "--video-size: ' 640x480' is not WIDTHxHEIGHT (for example 1280x960)"},
+      {"--video a.mkv --video-size ' 640x480'", "--video-size: ' 640x480' is not WIDTHxHEIGHT (for example 1280x960)"},
       {"--video a.mkv --video-size 640x+480", "--video-size: '640x+480' is not WIDTHxHEIGHT (for example 1280x960)"},
       {"--video a.mkv --video-size 4294967296x3221225472",
        "--video-size: 4294967296x3221225472 is outside 320x240 to 7680x4320"},
@@ -540,8 +541,8 @@ TEST(RecorderFailures, AVideoInterruptedAtTheStartIsRemovedOrWhole) {
     for (int ms = 5; ms <= 3000 && !framed; ms += 5) {
       SCOPED_TRACE(std::string(name) + " after " + std::to_string(ms) + " ms");
       const std::string file = dir + "/" + name, err = dir + "/err";
-      const int status =
-          InterruptAfter({"--module", ModulePath(), "--video", file, "--video-size", "640x480"}, err, ms);
+      const int status = InterruptAfter({"--module", ModulePath(), "--video", file, "--video-size", "640x480"}, err,
+                                        ms);
       const std::string line = Slurp(err);
       if (WIFSIGNALED(status)) {
         // Ended by the signal before it set its handler: before any file was made.
@@ -579,4 +580,3 @@ TEST(RecorderFailures, AVideoInterruptedAtTheStartIsRemovedOrWhole) {
 }
 
 }  // namespace
-

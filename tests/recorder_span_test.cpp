@@ -1,12 +1,12 @@
 // The recorder's --from and --to: a span of the run holds exactly the whole run's frames, text
 // lines and sound of that span, and a span that cannot be recorded is refused up front.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "driver/program.h"
 #include "programs/recorder/options.h"
@@ -151,7 +151,8 @@ TEST(RecorderSpan, ScenesAndSecondsGiveTheWholeRunsFramesTextAndSoundOfTheSpan) 
 }
 
 TEST(RecorderSpan, AWrongSpanIsRefusedWithCode2BeforeAnythingIsOpened) {
-  const std::string seconds = "takes a scene's name or seconds of demo time (digits, at most 3 decimals: 12 or 3.5), not ";
+  const std::string seconds =
+      "takes a scene's name or seconds of demo time (digits, at most 3 decimals: 12 or 3.5), not ";
   struct Case {
     std::string args, message;
   } cases[] = {
@@ -178,8 +179,7 @@ TEST(RecorderSpan, AWrongSpanIsRefusedWithCode2BeforeAnythingIsOpened) {
   const std::string dir = TempDir("recorder-span-refused");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const RecorderRun run =
-        RunRecorder(c.args + " --frames '" + dir + "/frames' --audio '" + dir + "/card.wav'", dir);
+    const RecorderRun run = RunRecorder(c.args + " --frames '" + dir + "/frames' --audio '" + dir + "/card.wav'", dir);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err.rfind("voranthe-record: " + c.message, 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -193,8 +193,8 @@ TEST(RecorderSpan, SecondsAreReadToTheMillisecond) {
     const char* value;
     int64_t ns;
   } cases[] = {
-      {"12", 12000000000}, {"3.5", 3500000000}, {"0.001", 1000000}, {"0.25", 250000000},
-      {"084.200", 84200000000}, {"1000000000", 1000000000000000000},
+      {"12", 12000000000}, {"3.5", 3500000000},      {"0.001", 1000000},
+      {"0.25", 250000000}, {"084.200", 84200000000}, {"1000000000", 1000000000000000000},
   };
   for (const Case& c : cases) {
     const std::string from = std::string("--from=") + c.value;

@@ -1,6 +1,4 @@
 // The recorder as a user runs it: which options change the captures and which do not.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,9 +6,11 @@
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "driver/scene_names.h"
-#include "tests/testing.h"
 #include "programs/recorder/options.h"
+#include "tests/testing.h"
 
 namespace {
 
@@ -104,10 +104,10 @@ TEST(RecorderOptions, HelpDescribesEveryOptionAndVersionIsTheProjects) {
   const RecorderRun help = RunRecorder("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* option : {"--keys STR", "--frames DIR", "--scene NAME", "--from WHEN", "--to WHEN", "--text FILE", "--audio FILE", "--timeline",
-                             "--stats", "--no-audio-device", "--heap BYTES", "--fail KITOP=CODE", "--module FILE",
-                             "--export-pictures DIR", "--video FILE", "--video-size WIDTHxHEIGHT", "--lossless", "--help",
-                             "--version"})
+  for (const char* option :
+       {"--keys STR", "--frames DIR", "--scene NAME", "--from WHEN", "--to WHEN", "--text FILE", "--audio FILE",
+        "--timeline", "--stats", "--no-audio-device", "--heap BYTES", "--fail KITOP=CODE", "--module FILE",
+        "--export-pictures DIR", "--video FILE", "--video-size WIDTHxHEIGHT", "--lossless", "--help", "--version"})
     EXPECT_NE(help.out.find(std::string("\n  ") + option + "  "), std::string::npos) << option;
   EXPECT_EQ(RunRecorder("-h").out, help.out);
   // The version from the project's own.

@@ -1,9 +1,9 @@
 // How long one frame's scan-out takes, for the 256-colour modes and the text mode.
 #include <benchmark/benchmark.h>
 
-#include "runtime/bios.h"
 #include "machine/fonts.h"
 #include "machine/scanout.h"
+#include "runtime/bios.h"
 #include "tests/testing.h"
 
 namespace {

@@ -1,13 +1,14 @@
 // Scan-out: what the display shows of video memory and the registers, and when.
+#include "machine/scanout.h"
+
 #include <gtest/gtest.h>
 
-#include "runtime/bios.h"
-#include "runtime/console.h"
+#include "machine/cpu.h"
 #include "machine/fonts.h"
 #include "machine/ports.h"
-#include "machine/scanout.h"
+#include "runtime/bios.h"
+#include "runtime/console.h"
 #include "runtime/video_routines.h"
-#include "machine/cpu.h"
 #include "tests/testing.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(ScanOut, TextModeColoursGoThroughTheAttributePaletteAndTheDac) {
   t.pc.vga.planes[1][2] = 0x60;
   std::vector<uint8_t> raster;
   ASSERT_EQ(ScanOut(t.pc.vga, 0, 0, kTextFont8x16, raster), 720);
-  EXPECT_EQ(raster[3 * 720 + 3], 0x3F);  // colour 15 -> palette register 3Fh
+  EXPECT_EQ(raster[3 * 720 + 3], 0x3F);      // colour 15 -> palette register 3Fh
   EXPECT_EQ(raster[3 * 720 + 9 + 3], 0x14);  // colour 6 -> 14h (brown)
   // The ninth column: blank for 0xDB? It is in C0h..DFh, so it repeats the eighth.
   EXPECT_EQ(raster[3 * 720 + 8], 0x3F);
@@ -76,11 +77,11 @@ uint8_t CellPixel(const std::vector<uint8_t>& raster, int col, int row, int x, i
 TEST(ScanOut, TheCursorShowsItsShapeAtItsLocation) {
   const struct {
     const char* what;
-    uint8_t start, end;       // cursor start and end registers
-    uint16_t startAddress;    // where the picture starts
-    uint16_t location;        // cursor location register
-    int col, row;             // the cell it is seen in
-    int first, last;          // its lines there; first > last: not seen
+    uint8_t start, end;     // cursor start and end registers
+    uint16_t startAddress;  // where the picture starts
+    uint16_t location;      // cursor location register
+    int col, row;           // the cell it is seen in
+    int first, last;        // its lines there; first > last: not seen
   } cases[] = {
       {"underline", 0x0D, 0x0E, 0, 2 * 80 + 5, 5, 2, 13, 14},
       {"block", 0x00, 0x0F, 0, 24 * 80 + 79, 79, 24, 0, 15},
@@ -118,18 +119,17 @@ TEST(ScanOut, TheCursorShowsItsShapeAtItsLocation) {
 TEST(ScanOut, CursorAndBlinkingCharactersFollowTheirPhases) {
   TestPc t;
   BiosSetVideoMode(3);
-  BiosSetCursorPosition(0, 0);  // on a blank cell
+  BiosSetCursorPosition(0, 0);   // on a blank cell
   t.pc.vga.planes[0][2] = 0xDB;  // a full block that blinks, light grey on black
   t.pc.vga.planes[1][2] = 0x87;
-  t.pc.vga.planes[0][4] = ' ';   // a blank that blinks, on black
+  t.pc.vga.planes[0][4] = ' ';  // a blank that blinks, on black
   t.pc.vga.planes[1][4] = 0x80;
   // The cursor is shown for 8 frames and hidden for 8; blinking characters 16 and 16.
   const struct {
     uint64_t frame;
     bool cursor, character;
-  } phases[] = {{0, true, true},   {7, true, true},    {8, false, true},  {15, false, true},
-                {16, true, false}, {23, true, false},  {24, false, false}, {31, false, false},
-                {32, true, true},  {1000, false, true}};
+  } phases[] = {{0, true, true},   {7, true, true},    {8, false, true},   {15, false, true}, {16, true, false},
+                {23, true, false}, {24, false, false}, {31, false, false}, {32, true, true},  {1000, false, true}};
   std::vector<uint8_t> raster;
   for (const auto& p : phases) {
     ScanOut(t.pc.vga, 0, p.frame, kTextFont8x16, raster);
@@ -210,13 +210,13 @@ TEST(ScanOut, TheStartAddressTakesEffectFromTheNextRetrace) {
   OutPortW(kSeqIndex, IndexedWord(kSeqMemoryMode, 0x06));
   OutPortW(kCrtcIndex, IndexedWord(kCrtcUnderlineLocation, 0x00));
   OutPortW(kCrtcIndex, IndexedWord(kCrtcModeControl, 0xE3));
-  PokeVideo(0, 1);        // page 0's first cell
-  PokeVideo(16000, 2);    // page 1's first cell
+  PokeVideo(0, 1);      // page 0's first cell
+  PokeVideo(16000, 2);  // page 1's first cell
   t.frames.clear();
-  WaitForRetrace();       // just after a retrace
+  WaitForRetrace();  // just after a retrace
   OutPortW(kCrtcIndex, IndexedWord(kCrtcStartAddressHigh, 16000 >> 8));
   OutPortW(kCrtcIndex, IndexedWord(kCrtcStartAddressLow, 16000 & 0xFF));
-  WaitForRetrace();       // this retrace latches 16000 for the picture after it
+  WaitForRetrace();  // this retrace latches 16000 for the picture after it
   WaitForRetrace();
   ASSERT_GE(t.frames.size(), 3u);
   const size_t n = t.frames.size();

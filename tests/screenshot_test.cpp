@@ -1,6 +1,5 @@
 // The window's screenshots: the PNG writer read back by libpng, and where the files go.
-#include <gtest/gtest.h>
-#include <png.h>
+#include "hosts/sdl/screenshot.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,9 +13,11 @@
 #include <iterator>
 #include <random>
 
-#include "hosts/common/indexed_png.h"
-#include "hosts/sdl/screenshot.h"
+#include <gtest/gtest.h>
+#include <png.h>
+
 #include "machine/palette.h"
+#include "hosts/common/indexed_png.h"
 #include "tests/testing.h"
 
 namespace {
@@ -64,7 +65,8 @@ Decoded Decode(const std::vector<uint8_t>& file) {
   png_colorp palette = nullptr;
   int entries = 0;
   png_get_PLTE(png, info, &palette, &entries);
-  for (int i = 0; i < entries; ++i) d.palette.insert(d.palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
+  for (int i = 0; i < entries; ++i)
+    d.palette.insert(d.palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
   d.pixels.resize(size_t(d.width) * size_t(d.height));
   for (int y = 0; y < d.height; ++y) png_read_row(png, d.pixels.data() + size_t(y) * d.width, nullptr);
   png_read_end(png, nullptr);
@@ -104,8 +106,7 @@ TEST(Screenshot, RecordsThePixelsAspectOnlyWhenGiven) {
   EXPECT_FALSE(plain.hasAspect);
   // A 320x400 raster shown at 4:3: 3 pixels across for 5 down, a ratio without a unit.
   const PngPixelAspect aspect = {0, 0, 0, 3, 0, 0, 0, 5, 0};
-  const Decoded shaped =
-      Decode(EncodeIndexedPng(320, 400, pixels.data(), dac.data(), kScreenshotPngLevel, &aspect));
+  const Decoded shaped = Decode(EncodeIndexedPng(320, 400, pixels.data(), dac.data(), kScreenshotPngLevel, &aspect));
   ASSERT_TRUE(shaped.ok);
   EXPECT_TRUE(shaped.hasAspect);
   EXPECT_EQ(shaped.perUnitX, 3u);

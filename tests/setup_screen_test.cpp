@@ -1,14 +1,15 @@
 // The sound setup screen as the user sees it: every cell of each menu's screen, the cursor
 // where each menu waits, the keys each menu ignores, and autodetection.
-#include <gtest/gtest.h>
+#include "sound/setup_screen.h"
 
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "machine/program_exit.h"
 #include "runtime/soundkit.h"
 #include "runtime/soundkitstate.h"
 #include "sound/music.h"
-#include "sound/setup_screen.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"
 
@@ -71,8 +72,8 @@ TextScreen DmaMenuScreen() {
 
 // How a run of the setup screen ended.
 struct SetupRun {
-  int exitCode = 0;   // 2: it waited for a key that never came; 0: it returned
-  TextScreen screen;  // the screen at that moment
+  int exitCode = 0;                  // 2: it waited for a key that never came; 0: it returned
+  TextScreen screen;                 // the screen at that moment
   int cursorRow = 0, cursorCol = 0;  // where the cursor was, from 1
 };
 
@@ -139,7 +140,7 @@ TEST(SetupScreen, KeysThatAreNotChoicesLeaveTheMenuAsItWas) {
   };
   const Case cases[] = {
       {"07x \\x0d\\x00\\x3b", "device menu", DeviceMenuScreen()},  // F1: 0, then ';'
-      {"1096\\x00\\x48", "port menu", PortMenuScreen()},            // cursor up: 0, then 'H'
+      {"1096\\x00\\x48", "port menu", PortMenuScreen()},           // cursor up: 0, then 'H'
       {"1206a", "interrupt menu", IrqMenuScreen()},
       {"12306q", "DMA menu", DmaMenuScreen()},
   };

@@ -1,14 +1,15 @@
 // The shaded cube: its sine table, the first frame, the erasing, the bouncing centre, the scene.
-#include <gtest/gtest.h>
+#include "scenes/effects/shaded_cube.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "runtime/bios.h"
+#include <gtest/gtest.h>
+
 #include "machine/palette.h"
-#include "machine/screen.h"
 #include "machine/program_exit.h"
-#include "scenes/effects/shaded_cube.h"
+#include "machine/screen.h"
+#include "runtime/bios.h"
 #include "scenes/scenes.h"
 #include "tests/testing.h"
 
@@ -19,8 +20,8 @@ using Buffer = std::vector<uint8_t>;
 TEST(CubeSineTable, CheckValuesAndTheCosineModulus255) {
   BuildSineTable();
   EXPECT_EQ(SineTable[0], 0);
-  EXPECT_EQ(SineTable[1], 3);     // 128 sin(pi / 128) = 3.14
-  EXPECT_EQ(SineTable[32], 91);   // 128 sin(pi / 4) = 90.5097
+  EXPECT_EQ(SineTable[1], 3);    // 128 sin(pi / 128) = 3.14
+  EXPECT_EQ(SineTable[32], 91);  // 128 sin(pi / 4) = 90.5097
   EXPECT_EQ(SineTable[128], 0);
   EXPECT_EQ(SineTable[160], -91);
   for (int i = 61; i <= 67; ++i) EXPECT_EQ(SineTable[i], 128) << i;
@@ -33,7 +34,7 @@ TEST(CubeSineTable, CheckValuesAndTheCosineModulus255) {
   EXPECT_EQ(TableCos(0), -128);
   EXPECT_EQ(TableCos(62), SineTable[254]);
   EXPECT_EQ(TableCos(63), SineTable[0]);
-  EXPECT_EQ(TableCos(64), SineTable[1]);   // one step past minus the cosine
+  EXPECT_EQ(TableCos(64), SineTable[1]);  // one step past minus the cosine
   EXPECT_EQ(TableCos(255), SineTable[192]);
 }
 

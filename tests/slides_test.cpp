@@ -1,11 +1,11 @@
 // The five photograph slides: what ends up on the screen, and that nothing shows before the fade.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <vector>
 
-#include "assets/pictures.h"
+#include <gtest/gtest.h>
+
 #include "runtime/gfxkit.h"
+#include "assets/pictures.h"
 #include "scenes/scenes.h"
 #include "tests/picture_model.h"
 #include "tests/testing.h"

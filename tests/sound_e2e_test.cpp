@@ -1,7 +1,6 @@
 // The sound path of the whole program on the recorder: every failure's message on the
 // final text screen with exit code 1, the modules that play, the card's stream as the
 // recorder writes it, and the setup screen in the recorder's text capture.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -11,12 +10,14 @@
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "runtime/soundkit.h"
 #include "sound/settings.h"
 #include "sound/setup_screen.h"
+#include "tools/compose/modules.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"
-#include "tools/compose/modules.h"
 
 using namespace soundtest;
 
@@ -111,8 +112,9 @@ TEST(SoundEndToEnd, TheModuleIsFoundInTheCurrentDirectoryThenBesideTheProgramThe
   const std::string inCurrent = "MIDAS Error: Unable to read module header\n";
   const std::string beside = "MIDAS Error: Invalid module file\n";
   const std::string inData = "MIDAS Error: Unknown module format\n";
-  const std::string nowhere = "MIDAS Error: Unable to open module file\nLooked for voranthe.s3m in the current directory, " +
-                              prefix + "/bin and " + prefix + "/share/voranthe\n";
+  const std::string nowhere =
+      "MIDAS Error: Unable to open module file\nLooked for voranthe.s3m in the current directory, " + prefix +
+      "/bin and " + prefix + "/share/voranthe\n";
   struct Case {
     const char* what;
     bool current, besideProgram, dataFolder;
@@ -178,8 +180,7 @@ TEST(SoundEndToEnd, FailuresEndWithTheirMessageAndExitCodeOne) {
        "MIDAS Error: Unable to read module header\n"},
       {"SCRM but no module", DirWithModule("e2e-scrm", scrmOnly), "", "MIDAS Error: Invalid module file\n"},
       {"neither signature", DirWithModule("e2e-neither", neither), "", "MIDAS Error: Unknown module format\n"},
-      {"closing fails after an error", folder,
-       "--fail DeviceClose=" + std::to_string(kHighestKitError),
+      {"closing fails after an error", folder, "--fail DeviceClose=" + std::to_string(kHighestKitError),
        "MIDAS Error: Unable to open module file\n"
        "FATAL: MIDAS uninitialization error: Sound Device hardware failure\n"},
       {"loading fails", DirWithModule("e2e-load", s3m), "--fail PlayerLoad=2",
@@ -232,10 +233,10 @@ TEST(SoundEndToEnd, TheStreamIsInTheCardsOwnFormat) {
   const Case cases[] = {
       {"--keys 2111", kSoundBlasterMixRate, 1, 8, false},  // SoundBlaster 16 / AWE 32
       {"--keys 3111", kSoundBlasterMixRate, 1, 8, false},  // SoundBlaster PRO
-      {"--keys 4111", 22050, 1, 8, false},  // Pro Audio Spectrum
-      {"--keys 1111", 44100, 2, 16, false}, // Gravis Ultrasound
-      {"--keys 6", 44100, 2, 16, false},    // autodetection: the Gravis Ultrasound
-      {"--keys 5111", 0, 0, 0, true},       // No Sound
+      {"--keys 4111", 22050, 1, 8, false},                 // Pro Audio Spectrum
+      {"--keys 1111", 44100, 2, 16, false},                // Gravis Ultrasound
+      {"--keys 6", 44100, 2, 16, false},                   // autodetection: the Gravis Ultrasound
+      {"--keys 5111", 0, 0, 0, true},                      // No Sound
       {"--keys 6 --no-audio-device", 0, 0, 0, true},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // S3M, each with one short sampled note per channel) and the files they are written to.
 #pragma once
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "hosts/headless/headless_run.h"
 #include "runtime/pc.h"
+#include "hosts/headless/headless_run.h"
 
 namespace soundtest {
 
@@ -112,17 +112,17 @@ inline std::vector<uint8_t> MakeS3m(const TestTune& tune = {}, const char* modTa
   std::vector<uint8_t> f(sampleAt + sampleBytes, 0);
   std::memcpy(f.data(), "VORANTHE TEST", 13);
   f[28] = 0x1A;
-  f[29] = 16;            // S3M module
-  PutLe16(f, 32, 2);     // orders
-  PutLe16(f, 34, 1);     // instruments
-  PutLe16(f, 36, 1);     // patterns
+  f[29] = 16;         // S3M module
+  PutLe16(f, 32, 2);  // orders
+  PutLe16(f, 34, 1);  // instruments
+  PutLe16(f, 36, 1);  // patterns
   PutLe16(f, 40, 0x1320);
-  PutLe16(f, 42, 2);     // unsigned samples
+  PutLe16(f, 42, 2);  // unsigned samples
   std::memcpy(&f[44], "SCRM", 4);
-  f[48] = 64;            // global volume
+  f[48] = 64;  // global volume
   f[49] = uint8_t(tune.speed);
   f[50] = uint8_t(tune.tempo);
-  f[51] = 0x80 | 48;     // stereo, master volume
+  f[51] = 0x80 | 48;  // stereo, master volume
   for (int ch = 0; ch < 32; ++ch) f[64 + ch] = ch < 16 ? uint8_t(ch % 2 ? 8 + ch / 2 : ch / 2) : 255;
   f[96] = 0;    // order 0: pattern 0
   f[97] = 255;  // end of song

@@ -1,23 +1,24 @@
 // The sound kit on its own: tables, detection, the cards' streams, the players, failures
 // and shutdown.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cmath>
-#include <cstring>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "runtime/soundkit.h"
 #include "runtime/soundkitstate.h"
 #include "sound/music.h"
+#include "tools/compose/modules.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"
-#include "tools/compose/modules.h"
 
 using namespace soundtest;
 
@@ -111,11 +112,11 @@ TEST(SoundKitPlayers, IdentifyBySignatureAtItsOffset) {
     uint16_t s3m, mod;
   };
   const Case cases[] = {
-      {"SCRM at 44", 44, "SCRM", 1, 0},   {"SCRM at 45", 45, "SCRM", 0, 0},
+      {"SCRM at 44", 44, "SCRM", 1, 0},     {"SCRM at 45", 45, "SCRM", 0, 0},
       {"M.K. at 1080", 1080, "M.K.", 0, 1}, {"M!K!", 1080, "M!K!", 0, 1},
-      {"FLT4", 1080, "FLT4", 0, 1},       {"FLT8", 1080, "FLT8", 0, 1},
-      {"6CHN", 1080, "6CHN", 0, 1},       {"8CHN", 1080, "8CHN", 0, 1},
-      {"OCTA", 1080, "OCTA", 0, 1},       {"m.k. (case matters)", 1080, "m.k.", 0, 0},
+      {"FLT4", 1080, "FLT4", 0, 1},         {"FLT8", 1080, "FLT8", 0, 1},
+      {"6CHN", 1080, "6CHN", 0, 1},         {"8CHN", 1080, "8CHN", 0, 1},
+      {"OCTA", 1080, "OCTA", 0, 1},         {"m.k. (case matters)", 1080, "m.k.", 0, 0},
       {"M.K. at 1076", 1076, "M.K.", 0, 0}, {"nothing", 0, "", 0, 0},
   };
   for (const Case& c : cases) {
@@ -153,12 +154,12 @@ TEST(SoundKitDevices, EachCardStreamsInItsOwnFormat) {
   };
   const Case cases[] = {
       {kSb, kSoundBlasterMixRate, kMode8Bit | kModeMono, {kSoundBlasterMixRate, 1, 8}},
-      {kSb, 44100, kMode8Bit, {44100, 2, 8}},          // no preference: stereo
+      {kSb, 44100, kMode8Bit, {44100, 2, 8}},  // no preference: stereo
       {kPas, 22050, kMode8Bit | kModeMono, {22050, 1, 8}},
       {kPas, 44100, kMode8Bit, {44100, 2, 8}},
-      {kWss, 44100, 0, {44100, 2, 16}},               // no preference: 16-bit stereo
+      {kWss, 44100, 0, {44100, 2, 16}},  // no preference: 16-bit stereo
       {kWss, 32000, kMode16Bit | kModeMono, {32000, 1, 16}},
-      {kSb, 1000, kMode8Bit | kModeMono, {4000, 1, 8}}, // as low as the card goes
+      {kSb, 1000, kMode8Bit | kModeMono, {4000, 1, 8}},  // as low as the card goes
       {kGus, kSoundBlasterMixRate, kMode8Bit | kModeMono, {44100, 2, 16}},
       {kGus, 44100, kMode8Bit | kModeStereo, {44100, 2, 16}},
   };
@@ -233,8 +234,8 @@ TEST(SoundKitServices, ForcedFaultsReturnTheirCodeEveryTimeAndAreLogged) {
   void* block = nullptr;
   EXPECT_EQ(KitAlloc(16, block), kErrOk);
   EXPECT_EQ(KitFree(block), kErrOk);
-  const std::vector<std::string> expected = {"TimerOpen", "TimerOpen", "DeviceDetect(Pro Audio Spectrum)",
-                                             "KitAlloc", "KitFree"};
+  const std::vector<std::string> expected = {"TimerOpen", "TimerOpen", "DeviceDetect(Pro Audio Spectrum)", "KitAlloc",
+                                             "KitFree"};
   EXPECT_EQ(SoundKitOf(t.pc).calls, expected);
 }
 
@@ -340,7 +341,7 @@ TEST(SoundKitMixer, MixingCardsDoNotInterpolateTheGravisUltrasoundDoes) {
 TEST(SoundKitMixer, TheSongStartsAgainFromItsFirstPositionWhenItEnds) {
   TestPc t;
   TestTune tune;
-  tune.rows = 8;  // 8 rows at speed 6: 0.96 s
+  tune.rows = 8;              // 8 rows at speed 6: 0.96 s
   tune.loopedSample = false;  // the note dies away after 0.3 s
   ASSERT_NE(StartMusic(Device(kGus), 44100, 0, ModuleFileWith("kit-loop", MakeS3m(tune)), S3mPlayer()), nullptr);
   t.Advance(5000);
@@ -358,8 +359,7 @@ TEST(SoundKitMixer, TheSongStartsAgainFromItsFirstPositionWhenItEnds) {
 TEST(SoundKitShutdown, StopsTheOutputAndGivesBackItsMemory) {
   TestPc t;
   const size_t heapBefore = t.pc.heap.used;
-  ASSERT_NE(StartMusic(Device(kGus), 44100, 0, ModuleFileWith("kit-shutdown", BuildTestS3m()), S3mPlayer()),
-            nullptr);
+  ASSERT_NE(StartMusic(Device(kGus), 44100, 0, ModuleFileWith("kit-shutdown", BuildTestS3m()), S3mPlayer()), nullptr);
   void* block = nullptr;
   ASSERT_EQ(KitAlloc(1084, block), kErrOk);
   t.Advance(100);

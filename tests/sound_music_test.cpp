@@ -1,12 +1,13 @@
 // The music service: the order of the kit's calls on the normal path and on each failure,
 // what SoundClose undoes, the module file's checks, the settings that the choices make,
 // and the messages of the two error exits.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "machine/program_exit.h"
 #include "runtime/console.h"
@@ -14,9 +15,9 @@
 #include "runtime/soundkit.h"
 #include "runtime/soundkitstate.h"
 #include "sound/music.h"
+#include "tools/compose/modules.h"
 #include "tests/sound_fixtures.h"
 #include "tests/testing.h"
-#include "tools/compose/modules.h"
 
 using namespace soundtest;
 
@@ -72,15 +73,14 @@ struct SoundRun {
   int exitCode = 0;  // 0 when the path ran to its end
   Calls calls;
   TextScreen screen;
-  size_t audioBytes = 0;   // the card's stream while the music played
-  bool audible = false;    // the stream was not all silence
+  size_t audioBytes = 0;  // the card's stream while the music played
+  bool audible = false;   // the stream was not all silence
 };
 
 // The driver's sound path with the keys typed on the setup screen: SoundDefaults,
 // ForceEightBitOutput, SoundInit, PlayModule(path), a second of music in the graphics mode, then
 // the text mode back, StopModule and SoundClose.
-SoundRun RunSoundPath(TestPc& t, const std::string& keys, const std::string& path,
-                      const std::string& notFound = {}) {
+SoundRun RunSoundPath(TestPc& t, const std::string& keys, const std::string& path, const std::string& notFound = {}) {
   TypeKeys(t.host, keys);
   SoundRun run;
   try {
@@ -142,8 +142,8 @@ TEST(MusicService, NormalPathCallsTheKitInOrderAndClosesEverything) {
   EXPECT_EQ(SoundKitOptions().kitModuleType, 0);
   // Every step undone, nothing printed.
   const SoundProgress& p = soundProgress;
-  EXPECT_FALSE(p.emsOpen || p.timerOpen || p.deviceOpen || p.channelsOpen || p.playerOpen ||
-               p.moduleStarted || p.timedPlayback);
+  EXPECT_FALSE(p.emsOpen || p.timerOpen || p.deviceOpen || p.channelsOpen || p.playerOpen || p.moduleStarted ||
+               p.timedPlayback);
   EXPECT_EQ(soundSettings.device, nullptr);
   EXPECT_EQ(run.screen.Line(1), "");
   EXPECT_EQ(SoundKitOf(t.pc).blocks.size(), 0u);
@@ -192,19 +192,33 @@ TEST(MusicService, EachKitFailureReportsAndUndoesWhatWasDone) {
       {"KitFree", 4, {closeTail[0], closeTail[1]}, "MIDAS Error: Invalid conventional memory block", ""},
       {"PlayerInit", 12, {closeTail[0], closeTail[1]}, "MIDAS Error: Out of instrument handles", ""},
       {"PlayerLoad", 15, {"PlayerClose(S3M)", closeTail[0], closeTail[1]}, "MIDAS Error: Invalid module file", ""},
-      {"DeviceOpenChannels", 18, {"PlayerClose(S3M)", closeTail[0], closeTail[1]},
-       "MIDAS Error: Invalid channel number", ""},
-      {"PlayerStart", 20, {"PlayerClose(S3M)", "DeviceCloseChannels" + gus, closeTail[0], closeTail[1]},
-       "MIDAS Error: Sound Device channels not open", ""},
-      {"PlayerAttachTimer", 1,
+      {"DeviceOpenChannels",
+       18,
+       {"PlayerClose(S3M)", closeTail[0], closeTail[1]},
+       "MIDAS Error: Invalid channel number",
+       ""},
+      {"PlayerStart",
+       20,
+       {"PlayerClose(S3M)", "DeviceCloseChannels" + gus, closeTail[0], closeTail[1]},
+       "MIDAS Error: Sound Device channels not open",
+       ""},
+      {"PlayerAttachTimer",
+       1,
        {"PlayerStop(S3M)", "PlayerClose(S3M)", "DeviceCloseChannels" + gus, closeTail[0], closeTail[1]},
-       "MIDAS Error: Undefined error", ""},
+       "MIDAS Error: Undefined error",
+       ""},
       {"PlayerDetachTimer", 1, {"PlayerDetachTimer(S3M)"}, "MIDAS Error: Undefined error", fatal + "Undefined error"},
       {"PlayerStop", 1, {"PlayerStop(S3M)"}, "MIDAS Error: Undefined error", fatal + "Undefined error"},
-      {"PlayerFree", 4, {"PlayerClose(S3M)", "DeviceCloseChannels" + gus, closeTail[0], closeTail[1]},
-       "MIDAS Error: Invalid conventional memory block", ""},
+      {"PlayerFree",
+       4,
+       {"PlayerClose(S3M)", "DeviceCloseChannels" + gus, closeTail[0], closeTail[1]},
+       "MIDAS Error: Invalid conventional memory block",
+       ""},
       {"PlayerClose", 1, {"PlayerClose(S3M)"}, "MIDAS Error: Undefined error", fatal + "Undefined error"},
-      {"DeviceCloseChannels", 20, {"DeviceCloseChannels" + gus}, "MIDAS Error: Sound Device channels not open",
+      {"DeviceCloseChannels",
+       20,
+       {"DeviceCloseChannels" + gus},
+       "MIDAS Error: Sound Device channels not open",
        fatal + "Sound Device channels not open"},
       {"DeviceClose", kHighestKitError, {}, fatal + "Sound Device hardware failure", ""},
       {"TimerClose", 1, {}, fatal + "Undefined error", ""},
@@ -239,26 +253,43 @@ TEST(MusicService, ModuleFileChecks) {
   struct Case {
     const char* what;
     std::string path;
-    std::string line1;  // empty: it plays
-    Calls from;         // the calls from KitAlloc on, up to the end of SoundClose
+    std::string line1;          // empty: it plays
+    Calls from;                 // the calls from KitAlloc on, up to the end of SoundClose
     std::string notFound = {};  // what the driver gives PlayModule when it found no module
   };
-  const Calls loadFails = {"KitAlloc", "PlayerIdentify(S3M)", "KitFree", "PlayerInit(S3M)", "PlayerLoad(S3M)",
-                           "PlayerClose(S3M)", closeTail[0], closeTail[1]};
+  const Calls loadFails = {"KitAlloc",        "PlayerIdentify(S3M)", "KitFree",    "PlayerInit(S3M)",
+                           "PlayerLoad(S3M)", "PlayerClose(S3M)",    closeTail[0], closeTail[1]};
   const Case cases[] = {
-      {"missing", dir + "/missing.s3m", "MIDAS Error: Unable to open module file", {"KitAlloc", closeTail[0], closeTail[1]}},
-      {"missing, and where the program looked", dir + "/missing.s3m", "MIDAS Error: Unable to open module file",
-       {"KitAlloc", closeTail[0], closeTail[1]}, lookedIn},
-      {"a directory", dir + "/voranthe.s3m", "MIDAS Error: Unable to open module file",
+      {"missing",
+       dir + "/missing.s3m",
+       "MIDAS Error: Unable to open module file",
        {"KitAlloc", closeTail[0], closeTail[1]}},
-      {"a FIFO", dir + "/fifo.s3m", "MIDAS Error: Unable to open module file", {"KitAlloc", closeTail[0], closeTail[1]}},
+      {"missing, and where the program looked",
+       dir + "/missing.s3m",
+       "MIDAS Error: Unable to open module file",
+       {"KitAlloc", closeTail[0], closeTail[1]},
+       lookedIn},
+      {"a directory",
+       dir + "/voranthe.s3m",
+       "MIDAS Error: Unable to open module file",
+       {"KitAlloc", closeTail[0], closeTail[1]}},
+      {"a FIFO",
+       dir + "/fifo.s3m",
+       "MIDAS Error: Unable to open module file",
+       {"KitAlloc", closeTail[0], closeTail[1]}},
       {"64 GiB: more than the kit holds", dir + "/huge.s3m", "MIDAS Error: Out of conventional memory", loadFails},
-      {"1083 bytes", ModuleFile("music-1083", std::vector<uint8_t>(s3m.begin(), s3m.begin() + 1083)),
-       "MIDAS Error: Unable to read module header", {"KitAlloc", closeTail[0], closeTail[1]}},
-      {"empty", ModuleFile("music-empty", {}), "MIDAS Error: Unable to read module header",
+      {"1083 bytes",
+       ModuleFile("music-1083", std::vector<uint8_t>(s3m.begin(), s3m.begin() + 1083)),
+       "MIDAS Error: Unable to read module header",
+       {"KitAlloc", closeTail[0], closeTail[1]}},
+      {"empty",
+       ModuleFile("music-empty", {}),
+       "MIDAS Error: Unable to read module header",
        {"KitAlloc", closeTail[0], closeTail[1]}},
       {"1084 bytes with SCRM", ModuleFile("music-scrm", scrmOnly), "MIDAS Error: Invalid module file", loadFails},
-      {"neither signature", ModuleFile("music-neither", neither), "MIDAS Error: Unknown module format",
+      {"neither signature",
+       ModuleFile("music-neither", neither),
+       "MIDAS Error: Unknown module format",
        {"KitAlloc", "PlayerIdentify(S3M)", "PlayerIdentify(MOD)", closeTail[0], closeTail[1]}},
   };
   for (const Case& c : cases) {

@@ -35,7 +35,8 @@ uint8_t TestPc::ScreenPixel(int x, int y) const {
 }
 
 uint32_t TestPc::Dac(int index) const {
-  return uint32_t(pc.vga.dac.entries[index * 3] << 16 | pc.vga.dac.entries[index * 3 + 1] << 8 | pc.vga.dac.entries[index * 3 + 2]);
+  return uint32_t(pc.vga.dac.entries[index * 3] << 16 | pc.vga.dac.entries[index * 3 + 1] << 8 |
+                  pc.vga.dac.entries[index * 3 + 2]);
 }
 
 void TestPc::Advance(int64_t ms) { pc.WaitUntil(pc.Now() + ms * 1000000); }
@@ -60,8 +61,8 @@ std::string TempDir(const std::string& name) {
 RecorderRun RunRecorder(const std::string& args, const std::string& cwd, const std::string& program) {
   const std::string base = TempDir("recorder-io");
   const std::string out = base + "/out", err = base + "/err";
-  const std::string command = "cd '" + cwd + "' && '" + (program.empty() ? RecorderPath() : program) + "' " + args + " >'" + out +
-                              "' 2>'" + err + "' </dev/null";
+  const std::string command = "cd '" + cwd + "' && '" + (program.empty() ? RecorderPath() : program) + "' " + args +
+                              " >'" + out + "' 2>'" + err + "' </dev/null";
   const int status = std::system(command.c_str());
   RecorderRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

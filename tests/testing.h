@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
 #include "machine/screen.h"
 #include "runtime/pc.h"
+#include "hosts/headless/headless_host.h"
 
 // One displayed frame as a test keeps it.
 struct CapturedFrame {
@@ -100,9 +100,8 @@ inline std::string FirstDifference(const TextScreen& actual, const TextScreen& e
     for (int col = 1; col <= kTextColumns; ++col)
       if (actual.Char(row, col) != expected.Char(row, col) || actual.Attr(row, col) != expected.Attr(row, col)) {
         char text[160];
-        std::snprintf(text, sizeof text, "row %d col %d: char %02X attr %02X, expected char %02X attr %02X",
-                      row, col, actual.Char(row, col), actual.Attr(row, col), expected.Char(row, col),
-                      expected.Attr(row, col));
+        std::snprintf(text, sizeof text, "row %d col %d: char %02X attr %02X, expected char %02X attr %02X", row, col,
+                      actual.Char(row, col), actual.Attr(row, col), expected.Char(row, col), expected.Attr(row, col));
         return text;
       }
   return {};

@@ -1,10 +1,10 @@
 // The VGA units' ports: each register written through its index and data ports and read back, the
 // indices past the last, the DAC's auto-increment, the attribute controller's flip-flop, and a
 // register write alone that changes the picture making it drawn again.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "machine/cpu.h"
 #include "machine/fonts.h"
@@ -155,9 +155,9 @@ TEST(Dac, EntriesWrittenAndReadInTurnAdvanceAndWrapAfterTheLast) {
   TestPc t;
   const struct {
     const char* what;
-    uint8_t entry;                // written to 3C8h, then read from 3C7h
-    std::vector<uint8_t> write;   // to 3C9h in turn
-    std::vector<uint8_t> read;    // from 3C9h in turn, after 3C7h
+    uint8_t entry;               // written to 3C8h, then read from 3C7h
+    std::vector<uint8_t> write;  // to 3C9h in turn
+    std::vector<uint8_t> read;   // from 3C9h in turn, after 3C7h
   } cases[] = {
       {"one entry", 7, {1, 2, 3}, {1, 2, 3}},
       {"six bits of each component", 8, {0x40, 0xFF, 0x7F}, {0x00, 0x3F, 0x3F}},
@@ -211,7 +211,7 @@ TEST(Dac, ItsColoursAreShownInEightBitsWithTheTopBitsRepeatedBelow) {
 
 TEST(AttributeController, Port3C0hTakesIndexAndDataInTurnUntilA3DAhReadResetsIt) {
   TestPc t;
-  BiosSetVideoMode(3);  // mode control 0Ch, palette register 2 = 02h
+  BiosSetVideoMode(3);             // mode control 0Ch, palette register 2 = 02h
   constexpr int kStatusRead = -1;  // a read of 3DAh: its value is the display's timing
   const struct {
     const char* what;
@@ -258,7 +258,7 @@ TEST(AttributeController, Port3C0hTakesIndexAndDataInTurnUntilA3DAhReadResetsIt)
 TEST(AttributeController, APaletteRegisterWrittenThroughItsPortRecoloursTheText) {
   TestPc t;
   BiosSetVideoMode(3);
-  BiosSetCursorShape(0x20, 0);  // no cursor
+  BiosSetCursorShape(0x20, 0);   // no cursor
   t.pc.vga.planes[0][0] = 0xDB;  // a full block in colour 1 on black
   t.pc.vga.planes[1][0] = 0x01;
   t.Advance(30);  // two frames

@@ -1,7 +1,5 @@
 // The recorder's video options: the frame size, the container and codecs by the file's name, and
 // bad arguments or a failed write that leave no file behind.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,9 +10,11 @@
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "tools/recorder/video.h"
 #include "tests/testing.h"
 #include "tests/video_testing.h"
-#include "tools/recorder/video.h"
 
 namespace {
 
@@ -24,12 +24,15 @@ TEST(VideoArguments, SizesMustBeEvenAndWithinLimits) {
     bool ok;
     int width, height;
   } cases[] = {
-      {"1440x1080", true, 1440, 1080}, {"640x480", true, 640, 480},     {"320x240", true, 320, 240},
-      {"1920x1080", true, 1920, 1080}, {"7680x4320", true, 7680, 4320}, {"1280x1024", true, 1280, 1024},
-      {"1440x1081", false, 0, 0},      {"160x120", false, 0, 0},        {"7682x4320", false, 0, 0},
-      {"7680x4322", false, 0, 0},      {"324x243", false, 0, 0},        {"640", false, 0, 0},
-      {"640x480x", false, 0, 0},       {"x480", false, 0, 0},           {"-640x-480", false, 0, 0},
-      {"", false, 0, 0},               {" 640x480", false, 0, 0},       {"+640x480", false, 0, 0},
+      {"1440x1080", true, 1440, 1080}, {"640x480", true, 640, 480},
+      {"320x240", true, 320, 240},     {"1920x1080", true, 1920, 1080},
+      {"7680x4320", true, 7680, 4320}, {"1280x1024", true, 1280, 1024},
+      {"1440x1081", false, 0, 0},      {"160x120", false, 0, 0},
+      {"7682x4320", false, 0, 0},      {"7680x4322", false, 0, 0},
+      {"324x243", false, 0, 0},        {"640", false, 0, 0},
+      {"640x480x", false, 0, 0},       {"x480", false, 0, 0},
+      {"-640x-480", false, 0, 0},      {"", false, 0, 0},
+      {" 640x480", false, 0, 0},       {"+640x480", false, 0, 0},
       {"640x 480", false, 0, 0},       {"4294967296x3221225472", false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -79,9 +82,19 @@ TEST(VideoArguments, PresetsSetTheirOptionsAndOptionsGivenOverrideThem) {
       {{{"--video", "a.mkv"}, {"--preset", "archive"}}, true, 1600, 1200, kDisplayRate, false, true},
       {{{"--fps", "30"}, {"--preset", "web"}, {"--video", "a.mp4"}}, true, 1920, 1080, {30, 1}, false, false},
       {{{"--video", "a.mp4"}, {"--preset", "web"}, {"--video-size", "1280x720"}, {"--chroma", "444"}},
-       true, 1280, 720, {60, 1}, true, false},
+       true,
+       1280,
+       720,
+       {60, 1},
+       true,
+       false},
       {{{"--video", "a.mkv"}, {"--video-size", "3840x2160"}, {"--preset", "archive"}, {"--fps", "60"}},
-       true, 3840, 2160, {60, 1}, false, true},
+       true,
+       3840,
+       2160,
+       {60, 1},
+       false,
+       true},
       {{{"--video", "a.webm"}, {"--fps", "240"}, {"--chroma", "444"}}, true, 1440, 1080, {240, 1}, true, false},
       {{{"--video", "a.webm"}, {"--fps", "24"}}, true, 1440, 1080, {24, 1}, false, false},
       {{{"--video", "a.mkv"}, {"--preset", "web"}}, false},
@@ -181,7 +194,8 @@ TEST(VideoArguments, TheExtensionChoosesContainerAndCodecsThatThisFfmpegHas) {
 TEST(VideoArguments, BadArgumentsStopBeforeAnythingRuns) {
   const std::string dir = TempDir("video-args");
   std::filesystem::create_directories(dir + "/readonly");
-  std::filesystem::permissions(dir + "/readonly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(dir + "/readonly",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const bool root = Sh("test -w " + Quote(dir + "/readonly")).code == 0;  // root writes anywhere
   struct Case {
     std::string args, file;
@@ -227,8 +241,8 @@ TEST(VideoArguments, AFailureWhileWritingRemovesThePartialFile) {
   // would end the process is ignored, so the write reports the error).
   const std::string file = dir + "/demo.mkv";
   const Shell run = Sh("cd " + Quote(VORANTHE_BUILD_DIR) + " && sh -c \"trap '' XFSZ; ulimit -f 256; exec " +
-                        RecorderPath() + " --video " + file + " --video-size 320x240\" >/dev/null 2>" +
-                        Quote(dir + "/err"));
+                       RecorderPath() + " --video " + file + " --video-size 320x240\" >/dev/null 2>" +
+                       Quote(dir + "/err"));
   std::ifstream in(dir + "/err");
   std::stringstream err;
   err << in.rdbuf();

@@ -3,7 +3,6 @@
 // itself as --stats reports them (speed = demo time / wall time; peak memory = peak RSS), with
 // both presets and 3840x2160 frames. Goals: --frames with --text at 200x or more; --video at the
 // default size within 300 MB at about 5x.
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,10 +11,12 @@
 #include <filesystem>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "runtime/pc.h"
 #include "driver/program.h"
 #include "driver/scene_names.h"
 #include "hosts/headless/headless_run.h"
-#include "runtime/pc.h"
 #include "tools/recorder/video.h"
 
 namespace {
@@ -48,8 +49,14 @@ void BM_ScaleYuv(benchmark::State& state) {
   }
 }
 // Raster width, picture width, 4:2:0 (1) or 4:4:4 (0).
-BENCHMARK(BM_ScaleYuv)->Args({320, 1440, 0})->Args({720, 1440, 0})->Args({320, 1440, 1})->Args({720, 1440, 1})
-    ->Args({320, 2880, 1})->Args({320, 640, 0})->Args({720, 640, 0});
+BENCHMARK(BM_ScaleYuv)
+    ->Args({320, 1440, 0})
+    ->Args({720, 1440, 0})
+    ->Args({320, 1440, 1})
+    ->Args({720, 1440, 1})
+    ->Args({320, 2880, 1})
+    ->Args({320, 640, 0})
+    ->Args({720, 640, 0});
 
 void BM_ScaleRgb(benchmark::State& state) {
   const int rasterWidth = int(state.range(0));
@@ -135,24 +142,34 @@ void BM_Recorder(benchmark::State& state, const std::string& args) {
   state.counters["peak_MB"] = memory;
 }
 BENCHMARK_CAPTURE(BM_Recorder, frames_and_text, std::string("--frames DIR/frames --text DIR/text.jsonl"))
-    ->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Recorder, mp4_1440x1080, std::string("--video DIR/demo.mp4"))->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Recorder, mkv_1440x1080, std::string("--video DIR/demo.mkv"))->Iterations(1)->Unit(benchmark::kSecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, mp4_1440x1080, std::string("--video DIR/demo.mp4"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, mkv_1440x1080, std::string("--video DIR/demo.mkv"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Recorder, webm_1440x1080, std::string("--video DIR/demo.webm"))
-    ->Iterations(1)->Unit(benchmark::kSecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Recorder, lossless_1440x1080, std::string("--video DIR/demo.mkv --lossless"))
-    ->Iterations(1)->Unit(benchmark::kSecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 // The presets: 1080p60 MP4 for video sites, and lossless 1600x1200 for archives; and the largest
 // frames that people ask for, 3840x2160 with the 4:3 picture between bars.
 BENCHMARK_CAPTURE(BM_Recorder, preset_web, std::string("--video DIR/demo.mp4 --preset web"))
-    ->Iterations(1)->Unit(benchmark::kSecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Recorder, preset_archive, std::string("--video DIR/demo.mkv --preset archive"))
-    ->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Recorder, mp4_3840x2160_60,
-                  std::string("--video DIR/demo.mp4 --video-size 3840x2160 --fps 60"))
-    ->Iterations(1)->Unit(benchmark::kSecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Recorder, mp4_3840x2160_60, std::string("--video DIR/demo.mp4 --video-size 3840x2160 --fps 60"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Recorder, lossless_3840x2160,
                   std::string("--video DIR/demo.mkv --lossless --video-size 3840x2160"))
-    ->Iterations(1)->Unit(benchmark::kSecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

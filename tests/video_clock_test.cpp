@@ -13,8 +13,9 @@ constexpr int64_t kMs = 1000000;
 // shown from then on; at clock time t (s after the first retrace) the newest frame begun is the
 // largest k with k x 1000 / 70086 <= t. Here t = fromClock + j x den / num, scaled by num x 70086.
 uint64_t Counted(int64_t fromClockNs, const FrameRate& rate, int64_t j) {
-  const __int128 t =
-      (static_cast<__int128>(fromClockNs) * rate.num + static_cast<__int128>(j) * rate.den * 1000000000) * 70086;
+  const __int128 t = (static_cast<__int128>(fromClockNs) * rate.num +
+                      static_cast<__int128>(j) * rate.den * 1000000000) *
+                     70086;
   uint64_t k = 0;
   while (static_cast<__int128>(k + 1) * 1000000000000LL * rate.num <= t) ++k;
   return k;

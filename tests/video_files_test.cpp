@@ -1,6 +1,4 @@
 // What ffprobe, ffmpeg, vpxdec and mediainfo read from video files of real runs.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,9 +10,11 @@
 #include <sstream>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
+#include "tools/recorder/video.h"
 #include "tests/testing.h"
 #include "tests/video_testing.h"
-#include "tools/recorder/video.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(VideoFiles, EachContainerHoldsItsCodecsEveryFrameAndTheSoundOfTheRun) {
     SCOPED_TRACE(c.name);
     const std::string file = dir + "/" + c.name, frames = dir + "/frames-" + c.name;
     const RecorderRun run = RunRecorder("--keys '^C' --video-size 320x240 --video '" + file + "' --frames '" + frames +
-                                   "' " + c.args);
+                                        "' " + c.args);
     ASSERT_EQ(run.exitCode, 255) << run.err;
     EXPECT_EQ(run.err, "") << "no progress bar when standard error is not a terminal";
     const size_t rows = FrameTable(frames).size();
@@ -56,9 +56,9 @@ TEST(VideoFiles, EachContainerHoldsItsCodecsEveryFrameAndTheSoundOfTheRun) {
     EXPECT_EQ(video.at("profile"), c.profile);
     EXPECT_EQ(video.at("pix_fmt"), c.pixels);
     // BT.709 in limited range; 4:2:0's colour samples sit at the centre of their 2x2 pixels.
-    EXPECT_EQ(video.at("color_space") + video.at("color_primaries") + video.at("color_transfer") +
-                  video.at("color_range"),
-              "bt709bt709bt709tv");
+    EXPECT_EQ(
+        video.at("color_space") + video.at("color_primaries") + video.at("color_transfer") + video.at("color_range"),
+        "bt709bt709bt709tv");
     if (std::string(c.pixels) == "yuv420p") {
       EXPECT_EQ(video.at("chroma_location"), "center");
     }
@@ -347,7 +347,7 @@ TEST(VideoFiles, LosslessKeepsEveryFrameExactly) {
   const std::string dir = TempDir("video-lossless");
   const std::string file = dir + "/archive.mkv";
   const RecorderRun run = RunRecorder("--keys '^C' --video '" + file + "' --lossless --video-size 640x480 --frames '" +
-                                 dir + "/frames'");
+                                      dir + "/frames'");
   ASSERT_EQ(run.exitCode, 255) << run.err;
   const std::vector<FrameRow> rows = FrameTable(dir + "/frames");
   const auto video = Probe(file, "v");
@@ -368,8 +368,8 @@ TEST(VideoFiles, LosslessKeepsEveryFrameExactly) {
       ADD_FAILURE() << "frame " << row.frame << " (" << row.scene << ") differs";
       break;
     }
-    distinct.insert(std::hash<std::string_view>()(
-        std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size())));
+    distinct.insert(
+        std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size())));
     ++matched;
   }
   pclose(pipe);
@@ -411,13 +411,13 @@ TEST(VideoFiles, TheSameRunMakesTheSameFileWithDefaultTracksAndColourTags) {
     ASSERT_GT(bytes[0].size(), 1000u);
     EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
     const std::string file = dir + "/0" + c.name;
-    const Shell defaults =
-        Sh("ffprobe -v error -show_entries stream_disposition=default -of csv=p=0 " + Quote(file));
+    const Shell defaults = Sh("ffprobe -v error -show_entries stream_disposition=default -of csv=p=0 " + Quote(file));
     // (MP4's third track holds the chapters' names.)
     EXPECT_EQ(defaults.out.substr(0, 4), "1\n1\n");
-    const Shell colour = Sh("ffprobe -v error -select_streams v -show_entries "
-                            "stream=color_space,color_primaries,color_transfer,color_range -of csv=p=0 " +
-                            Quote(file));
+    const Shell colour = Sh(
+        "ffprobe -v error -select_streams v -show_entries "
+        "stream=color_space,color_primaries,color_transfer,color_range -of csv=p=0 " +
+        Quote(file));
     // ffprobe prints the fields in its own order: range, space, transfer, primaries.
     std::string range, space, transfer, primaries;
     std::stringstream fields(colour.out);
@@ -434,8 +434,8 @@ TEST(VideoFiles, TheSameRunMakesTheSameFileWithDefaultTracksAndColourTags) {
 // are those of the span, cut on the same instants.
 TEST(VideoFiles, ASpanOfScenesIsTheVideosWholeLength) {
   const std::string dir = TempDir("video-span");
-  const RecorderRun run =
-      RunRecorder("--from PlasmaScene --to DotTunnelB --video " + Quote(dir + "/p.mp4") + " --video-size 320x240");
+  const RecorderRun run = RunRecorder("--from PlasmaScene --to DotTunnelB --video " + Quote(dir + "/p.mp4") +
+                                      " --video-size 320x240");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // PlasmaScene starts at 29.435 s and DotTunnelB at 35.157 s with the keys 6.
   const double span = 35.156871 - 29.435329;

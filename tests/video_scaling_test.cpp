@@ -1,7 +1,5 @@
 // The video's sharp scaling: the shares of each output pixel, both rasters filling the frame, the
 // YUV planes' colours.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,9 +10,11 @@
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "tools/recorder/video.h"
 #include "tests/testing.h"
 #include "tests/video_testing.h"
-#include "tools/recorder/video.h"
 
 namespace {
 
@@ -68,10 +68,11 @@ TEST(SharpScaling, BothRastersFillTheFrameWithTheirOwnColours) {
   for (const int rasterWidth : {320, 720}) {
     std::vector<uint8_t> raster(size_t(rasterWidth) * 400, 1);
     for (int x = 0; x < rasterWidth; ++x) raster[size_t(x)] = raster[size_t(399) * rasterWidth + x] = 15;
-    for (int y = 0; y < 400; ++y) raster[size_t(y) * rasterWidth] = raster[size_t(y) * rasterWidth + rasterWidth - 1] = 15;
+    for (int y = 0; y < 400; ++y)
+      raster[size_t(y) * rasterWidth] = raster[size_t(y) * rasterWidth + rasterWidth - 1] = 15;
     std::vector<uint8_t> dac(768, 0);
-    dac[3] = 10, dac[4] = 20, dac[5] = 63;      // entry 1: (40, 81, 255) in 8 bits
-    dac[45] = dac[46] = dac[47] = 63;           // entry 15: white
+    dac[3] = 10, dac[4] = 20, dac[5] = 63;  // entry 1: (40, 81, 255) in 8 bits
+    dac[45] = dac[46] = dac[47] = 63;       // entry 15: white
     for (const auto& [width, height] : {std::pair{1440, 1080}, std::pair{640, 480}, std::pair{320, 240}}) {
       SharpScaler scaler(width, height);
       std::vector<uint8_t> out(size_t(width) * height * 4, 0xAA);
@@ -110,8 +111,8 @@ TEST(SharpScaling, YuvPlanesHoldTheSameColoursInBt709) {
     dac[size_t(i) * 3 + 2] = (i & 1) ? 63 : 0;
   }
   // BT.709 limited range of black, blue, green, cyan, red, magenta, yellow, white.
-  const int expected[8][3] = {{16, 128, 128},  {32, 240, 118},  {173, 42, 26},   {188, 154, 16},
-                              {63, 102, 240},  {78, 214, 230},  {219, 16, 138},  {235, 128, 128}};
+  const int expected[8][3] = {{16, 128, 128}, {32, 240, 118}, {173, 42, 26},  {188, 154, 16},
+                              {63, 102, 240}, {78, 214, 230}, {219, 16, 138}, {235, 128, 128}};
   const int width = 640, height = 480;
   SharpScaler scaler(width, height);
   std::vector<uint8_t> y(size_t(width) * height), u(y.size()), v(y.size());

@@ -1,6 +1,4 @@
 // The video's sound track: its clock, on a stream pulled as the headless host pulls it.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,9 +9,11 @@
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "tools/recorder/video.h"
 #include "tests/testing.h"
 #include "tests/video_testing.h"
-#include "tools/recorder/video.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The video writer over a span of the demo: the emulated frame that each output frame shows at
 // 60 frames per second, the sound cut on the same instant as the frames and equal at every rate,
 // the chapters of the span, the black bars of a 16:9 frame, and a file left without a frame.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <map>
 #include <tuple>
 
-#include "driver/program.h"
+#include <gtest/gtest.h>
+
 #include "machine/program_exit.h"
+#include "driver/program.h"
+#include "tools/recorder/video.h"
 #include "tests/testing.h"
 #include "tests/video_testing.h"
-#include "tools/recorder/video.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Helpers of the video tests: shell commands, PNG frames, ffprobe's answers, decoded pictures and sound.
 #include "tests/video_testing.h"
 
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,8 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/recorder/video.h"
+#include <png.h>
 
+#include "tools/recorder/video.h"
 
 // Runs a shell command; its standard output.
 Shell Sh(const std::string& command) {
@@ -104,11 +104,11 @@ std::string PngPath(const std::string& dir, uint64_t frame) {
 // ffprobe's fields of one stream ("v" or "a"), with the frames counted by decoding.
 std::map<std::string, std::string> Probe(const std::string& file, const std::string& stream) {
   const Shell probe = Sh("ffprobe -v error -count_frames -select_streams " + stream +
-                          " -show_entries stream=codec_name,width,height,pix_fmt,time_base,r_frame_rate,"
-                          "nb_read_frames,duration,start_time,sample_rate,channels,color_space,color_range,profile,"
-                          "color_primaries,color_transfer,chroma_location,avg_frame_rate "
-                          "-of default=noprint_wrappers=1 " +
-                          Quote(file));
+                         " -show_entries stream=codec_name,width,height,pix_fmt,time_base,r_frame_rate,"
+                         "nb_read_frames,duration,start_time,sample_rate,channels,color_space,color_range,profile,"
+                         "color_primaries,color_transfer,chroma_location,avg_frame_rate "
+                         "-of default=noprint_wrappers=1 " +
+                         Quote(file));
   std::map<std::string, std::string> fields;
   std::istringstream lines(probe.out);
   std::string line;
@@ -143,7 +143,7 @@ std::vector<uint8_t> DecodeFrameAt(const std::string& file, double seconds, int 
 // A file's sound decoded to 48 kHz 16-bit stereo, from the video's time 0.
 std::vector<int16_t> DecodeSound(const std::string& file, bool resample) {
   const Shell decoded = Sh("ffmpeg -v error -i " + Quote(file) + " -map 0:a " +
-                            (resample ? "-af aresample=48000:resampler=soxr " : "") + "-f s16le -ac 2 -ar 48000 -");
+                           (resample ? "-af aresample=48000:resampler=soxr " : "") + "-f s16le -ac 2 -ar 48000 -");
   std::vector<int16_t> samples(decoded.out.size() / 2);
   std::memcpy(samples.data(), decoded.out.data(), samples.size() * 2);
   return samples;
@@ -151,8 +151,8 @@ std::vector<int16_t> DecodeSound(const std::string& file, bool resample) {
 
 // Where a stretch of reference (left channel, from sample `from`, `length` long) lies in track,
 // searched within `reach` samples of `around`: the lag with the best normalised correlation.
-int64_t FindLag(const std::vector<int16_t>& track, const std::vector<int16_t>& reference, int64_t from,
-                int64_t length, int64_t around, int64_t reach) {
+int64_t FindLag(const std::vector<int16_t>& track, const std::vector<int16_t>& reference, int64_t from, int64_t length,
+                int64_t around, int64_t reach) {
   int64_t best = INT64_MIN;
   double bestScore = -2;
   for (int64_t lag = around - reach; lag <= around + reach; ++lag) {
@@ -170,7 +170,6 @@ int64_t FindLag(const std::vector<int16_t>& track, const std::vector<int16_t>& r
 }
 
 size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
-
 
 std::vector<Chapter> Chapters(const std::string& file) {
   const Shell probe = Sh("ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags=title -of csv=p=0 " +

@@ -62,7 +62,7 @@ std::vector<uint8_t> DecodeFrameAt(const std::string& file, double seconds, int 
 std::vector<int16_t> DecodeSound(const std::string& file, bool resample = false);
 // Where a stretch of reference (left channel, from sample `from`, `length` long) lies in track,
 // searched within `reach` samples of `around`: the lag with the best normalised correlation.
-int64_t FindLag(const std::vector<int16_t>& track, const std::vector<int16_t>& reference, int64_t from,
-                int64_t length, int64_t around, int64_t reach);
+int64_t FindLag(const std::vector<int16_t>& track, const std::vector<int16_t>& reference, int64_t from, int64_t length,
+                int64_t around, int64_t reach);
 // The number of lines of a text.
 size_t Lines(const std::string& text);

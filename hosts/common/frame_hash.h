@@ -34,13 +34,12 @@ class FrameHasher {
     }
     const uint64_t picture = Fnv1a(frame.dac, 768, raster_);
     char line[96];
-    int n = std::snprintf(line, sizeof line, "%" PRIu64 " %d %016" PRIx64, frame.number, frame.width,
-                          picture);
+    int n = std::snprintf(line, sizeof line, "%" PRIu64 " %d %016" PRIx64, frame.number, frame.width, picture);
     if (frame.textMode && frame.textCells)
-      n += std::snprintf(line + n, sizeof line - size_t(n), " %016" PRIx64,
-                         Fnv1a(frame.textCells, 80 * 25 * 2));
+      n += std::snprintf(line + n, sizeof line - size_t(n), " %016" PRIx64, Fnv1a(frame.textCells, 80 * 25 * 2));
     return std::string(line, size_t(n));
   }
+
  private:
   uint64_t raster_ = 0;
   int width_ = 0;

@@ -36,8 +36,7 @@ void FrameLog::WriteScenesUpTo(int64_t ns) {
   while (n < scenes_.size() && scenes_[n].ns <= ns) {
     if (scenes_[n].tookNs >= 0)
       std::fprintf(file_, "seek\t%s\t%s\n", FormatMs(scenes_[n].ns).c_str(), FormatMs(scenes_[n].tookNs).c_str());
-    else
-      std::fprintf(file_, "scene\t%s\t%s\n", scenes_[n].name.c_str(), FormatMs(scenes_[n].ns).c_str());
+    else std::fprintf(file_, "scene\t%s\t%s\n", scenes_[n].name.c_str(), FormatMs(scenes_[n].ns).c_str());
     ++n;
   }
   scenes_.erase(scenes_.begin(), scenes_.begin() + std::ptrdiff_t(n));

@@ -14,9 +14,9 @@
 // What is known of a frame besides its picture: for the frame log and the counts.
 struct FrameRecord {
   uint64_t number = 0;
-  int64_t timeNs = 0;     // demo time at which the display took it
-  bool changed = false;   // its picture differs from the frame before's
-  std::string hash;       // its fingerprint line, when the front end keeps a log
+  int64_t timeNs = 0;    // demo time at which the display took it
+  bool changed = false;  // its picture differs from the frame before's
+  std::string hash;      // its fingerprint line, when the front end keeps a log
 };
 
 // A frame waiting to be shown: its record and its picture.

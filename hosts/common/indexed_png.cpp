@@ -1,10 +1,10 @@
 // The indexed PNG writer.
 #include "hosts/common/indexed_png.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include <zlib.h>
 
 #include "machine/palette.h"
 

@@ -1,9 +1,9 @@
 // The --keys notation, shared by the window and the headless host.
 #include "hosts/common/keyscript.h"
 
-#include "cli/hex_digit.h"
 #include "machine/cp437.h"
 #include "machine/keyboard.h"
+#include "cli/hex_digit.h"
 
 namespace {
 
@@ -24,13 +24,21 @@ uint8_t ScanCodeForCharacter(uint8_t ch) {
     for (int i = 0; kRows[r][i]; ++i)
       if (kRows[r][i] == char(ch) || kShifted[r][i] == char(ch)) return uint8_t(kFirst[r] + i);
   switch (ch) {
-    case ' ': return 0x39;
-    case 13: return 0x1C;
-    case 27: return 0x01;
-    case 8: return 0x0E;
-    case 9: return 0x0F;
-    case '\\': case '|': return 0x2B;
-    default: return 0;
+    case ' ':
+      return 0x39;
+    case 13:
+      return 0x1C;
+    case 27:
+      return 0x01;
+    case 8:
+      return 0x0E;
+    case 9:
+      return 0x0F;
+    case '\\':
+    case '|':
+      return 0x2B;
+    default:
+      return 0;
   }
 }
 

@@ -54,11 +54,11 @@ class Seeker {
   bool ResolveLocked(int64_t nowNs);
 
   mutable std::mutex mutex_;
-  SeekTarget requested_;       // asked for, not yet begun
-  bool pursuing_ = false;      // a seek runs ahead
-  std::string sceneGoal_;      // landing at this scene's next start (empty: at timeGoal_)
+  SeekTarget requested_;   // asked for, not yet begun
+  bool pursuing_ = false;  // a seek runs ahead
+  std::string sceneGoal_;  // landing at this scene's next start (empty: at timeGoal_)
   int64_t timeGoal_ = 0;
-  bool nextScene_ = false;     // landing at whatever scene starts next
+  bool nextScene_ = false;  // landing at whatever scene starts next
   int64_t landing_ = -1;
   std::vector<SceneStart> scenes_;
 };

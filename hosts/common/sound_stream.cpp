@@ -60,8 +60,7 @@ void SoundStream::Append(const uint8_t* bytes, size_t frames, uint64_t firstFram
   // Past a gap, what the ring held before is no part of the stream.
   if (from > produced_) ringStart_ = std::max(ringStart_, from);
   for (uint64_t f = from; f < end; ++f)
-    std::memcpy(&ring_[size_t(f % capacity_) * frameBytes_], bytes + size_t(f - firstFrame) * frameBytes_,
-                frameBytes_);
+    std::memcpy(&ring_[size_t(f % capacity_) * frameBytes_], bytes + size_t(f - firstFrame) * frameBytes_, frameBytes_);
   produced_ = std::max(produced_, end);
   if (produced_ - ringStart_ > capacity_) ringStart_ = produced_ - capacity_;
 }

@@ -44,9 +44,9 @@ class SoundStream {
   size_t frameBytes_ = 4;
   bool open_ = false;
   int64_t openedAtNs_ = 0;
-  std::vector<uint8_t> ring_;     // frame f at (f mod capacity) x frameBytes_
-  uint64_t capacity_ = 0;         // frames the ring holds
-  uint64_t produced_ = 0;         // frames [ringStart_, produced_) are in the ring
+  std::vector<uint8_t> ring_;  // frame f at (f mod capacity) x frameBytes_
+  uint64_t capacity_ = 0;      // frames the ring holds
+  uint64_t produced_ = 0;      // frames [ringStart_, produced_) are in the ring
   uint64_t ringStart_ = 0;
   // The output's position: the next stream frame it plays (valid when playing_).
   int64_t next_ = 0;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/host.h"
 #include "hosts/common/keyscript.h"
 #include "hosts/common/pacer.h"
-#include "machine/host.h"
 
 class HeadlessHost : public Host {
  public:

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
+#include "hosts/headless/headless_host.h"
 
 // Parses keys (the programs' --keys notation) and gives them to host to type; false and error
 // (one line) on bad notation, when host keeps the keys it had.

@@ -21,6 +21,6 @@ class CpuTimer {
   CpuTimer& operator=(const CpuTimer&) = delete;
 
  private:
-  int64_t& sum_;        // where the time goes
+  int64_t& sum_;         // where the time goes
   const int64_t start_;  // the thread's CPU time at the start (ns)
 };

@@ -13,9 +13,9 @@
 
 // A picture as the window shows it.
 struct SlotPicture {
-  std::vector<uint8_t> pixels;     // width x 400 DAC indices
-  Palette dac{};  // the DAC, 6-bit components
-  int width = 0;                   // 0: no picture yet
+  std::vector<uint8_t> pixels;  // width x 400 DAC indices
+  Palette dac{};                // the DAC, 6-bit components
+  int width = 0;                // 0: no picture yet
 };
 
 class FrameSlot {

@@ -95,8 +95,8 @@ std::vector<std::string> ScreenshotFolders() {
   std::vector<std::string> folders{ScreenshotFolder()};
   const char* home = std::getenv("HOME");
   const char* temporary = std::getenv("TMPDIR");
-  for (const std::string& folder : {std::string(home ? home : ""),
-                                   std::string(temporary && *temporary ? temporary : "/tmp")}) {
+  for (const std::string& folder :
+       {std::string(home ? home : ""), std::string(temporary && *temporary ? temporary : "/tmp")}) {
     if (IsFolder(folder) && std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.push_back(folder);
   }
@@ -111,8 +111,9 @@ ScreenshotOutcome SaveScreenshot(const std::vector<uint8_t>& png, const std::vec
     const std::string cause = path.empty() ? "all 9999 names are taken" : WriteNewFile(path, png);
     if (cause.empty()) {
       outcome.path = path;
-      outcome.message = failures.empty() ? path : "voranthe: cannot write a screenshot to " + failures +
-                                                      "; written to " + path + " instead";
+      outcome.message = failures.empty() ? path
+                                         : "voranthe: cannot write a screenshot to " + failures + "; written to " +
+                                               path + " instead";
       return outcome;
     }
     if (!failures.empty()) failures += ", nor to ";

@@ -52,14 +52,11 @@ void SdlAudio::Callback(void* self, uint8_t* stream, int length) {
   auto* audio = static_cast<SdlAudio*>(self);
   const size_t frames = size_t(length) / audio->frameBytes_;
   if (audio->stream_)
-    audio->stream_->Fill(stream, frames,
-                         audio->heardAt_(int64_t(frames) * 1000000000 / audio->format_.rate));
-  else
-    std::memset(stream, audio->format_.bits == 8 ? 0x80 : 0, size_t(length));
+    audio->stream_->Fill(stream, frames, audio->heardAt_(int64_t(frames) * 1000000000 / audio->format_.rate));
+  else std::memset(stream, audio->format_.bits == 8 ? 0x80 : 0, size_t(length));
 }
 
-bool SdlAudio::Open(const AudioFormat& format, SoundStream* stream,
-                    std::function<int64_t(int64_t bufferNs)> heardAt) {
+bool SdlAudio::Open(const AudioFormat& format, SoundStream* stream, std::function<int64_t(int64_t bufferNs)> heardAt) {
   if (!ready_ || !stream || format.rate <= 0 || (format.channels != 1 && format.channels != 2) ||
       (format.bits != 8 && format.bits != 16))
     return false;

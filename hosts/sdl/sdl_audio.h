@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "hosts/common/sound_stream.h"
 #include "machine/host.h"
+#include "hosts/common/sound_stream.h"
 
 class SdlAudio {
  public:

@@ -2,21 +2,21 @@
 // event loop that hands the events to them.
 #include "hosts/sdl/sdl_host.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL.h>
+
+#include "machine/scanout.h"
 #include "driver/scene_names.h"
 #include "hosts/common/indexed_png.h"
 #include "hosts/common/picture_layout.h"
 #include "hosts/sdl/screenshot.h"
 #include "hosts/sdl/sdl_clock.h"
 #include "hosts/sdl/x11_watch.h"
-#include "machine/scanout.h"
 
 SdlHost::SdlHost()
     : input_(SdlInput::Hooks{[this] { WakeMainThread(); }, [this](bool hold) { audio_.HoldForPause(hold); },
@@ -53,12 +53,9 @@ bool SdlHost::Open(std::string& error, const WindowSettings& settings) {
   }
   if (hasX11 || (requested && std::strcmp(requested, "x11") == 0)) CatchLostWindowErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (requested && *requested)
-      error = std::string("cannot open a window: ") + SDL_GetError();
-    else if (!hasX11 && !hasWayland)
-      error = "cannot open a window: no display (DISPLAY is not set)";
-    else
-      error = std::string("cannot open a window: cannot connect to the display ") + (hasX11 ? x11 : wayland);
+    if (requested && *requested) error = std::string("cannot open a window: ") + SDL_GetError();
+    else if (!hasX11 && !hasWayland) error = "cannot open a window: no display (DISPLAY is not set)";
+    else error = std::string("cannot open a window: cannot connect to the display ") + (hasX11 ? x11 : wayland);
     return false;
   }
   wakeEvent_ = SDL_RegisterEvents(1);
@@ -127,9 +124,8 @@ void SdlHost::SceneStarted(std::string_view name, int64_t ns) {
 bool SdlHost::OpenAudio(const AudioFormat& format, AudioSource* source) {
   if (!HeadlessHost::OpenAudio(format, source)) return false;
   stream_.Open(format, NowNs());
-  const bool opened = audio_.Open(format, &stream_, [this](int64_t bufferNs) {
-    return input_.clock().DemoAt(WallNs()) + bufferNs;
-  });
+  const bool opened = audio_.Open(format, &stream_,
+                                  [this](int64_t bufferNs) { return input_.clock().DemoAt(WallNs()) + bufferNs; });
   if (!opened) HeadlessHost::CloseAudio();
   return opened;
 }
@@ -328,8 +324,8 @@ void SdlHost::TakeScreenshot(bool asSeen) {
     height = picture_layout::kAsSeenHeight;
     aspect = nullptr;  // square pixels
   }
-  const std::vector<uint8_t> png =
-      EncodeIndexedPng(width, height, picture.pixels.data(), picture.dac.data(), kScreenshotPngLevel, aspect);
+  const std::vector<uint8_t> png = EncodeIndexedPng(width, height, picture.pixels.data(), picture.dac.data(),
+                                                    kScreenshotPngLevel, aspect);
   const ScreenshotOutcome outcome =
       png.empty() ? ScreenshotOutcome{"", "voranthe: cannot write a screenshot: the picture cannot be compressed"}
                   : SaveScreenshot(png, ScreenshotFolders());

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/host.h"
 #include "hosts/common/frame_choice.h"
 #include "hosts/common/frame_hash.h"
 #include "hosts/common/frame_log.h"
@@ -35,7 +36,6 @@
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_keyboard.h"
 #include "hosts/sdl/sdl_window.h"
-#include "machine/host.h"
 
 union SDL_Event;
 
@@ -111,15 +111,15 @@ class SdlHost : public HeadlessHost {
   // Wakes the main thread from its wait for events (any thread).
   void WakeMainThread();
 
-  SdlAudio audio_;        // the sound output
-  SdlInput input_;        // keys, seeks, the wish to end, the pause and the pace, for the PC thread
-  FrameQueue queue_;      // the frames on their way to their moments
-  SoundStream stream_;    // the card's stream on its way to the sound output
-  FrameLog log_;          // --frame-log
+  SdlAudio audio_;                 // the sound output
+  SdlInput input_;                 // keys, seeks, the wish to end, the pause and the pace, for the PC thread
+  FrameQueue queue_;               // the frames on their way to their moments
+  SoundStream stream_;             // the card's stream on its way to the sound output
+  FrameLog log_;                   // --frame-log
   framehash::FrameHasher hasher_;  // the log's fingerprints (PC thread)
-  FrameSlot slot_;        // the frame due now, for the window
-  SdlWindow window_;      // the window and what it shows (main thread)
-  SdlKeyboard keyboard_;  // the window's key presses and typed text (main thread)
+  FrameSlot slot_;                 // the frame due now, for the window
+  SdlWindow window_;               // the window and what it shows (main thread)
+  SdlKeyboard keyboard_;           // the window's key presses and typed text (main thread)
   // The setup screen is over (set by the PC thread, read by the main thread).
   std::atomic<bool> scenesRunning_{false};
   // The program has returned.

@@ -2,13 +2,13 @@
 // pause, and the PC thread's waits for the wall.
 #include "hosts/sdl/sdl_input.h"
 
-#include <SDL.h>
-
 #include <climits>
 #include <csignal>
 
-#include "hosts/sdl/sdl_clock.h"
+#include <SDL.h>
+
 #include "machine/program_exit.h"
+#include "hosts/sdl/sdl_clock.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <vector>
 
+#include "machine/host.h"
 #include "hosts/common/demo_clock.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/seek.h"
-#include "machine/host.h"
 
 class SdlInput : public Pacer {
  public:

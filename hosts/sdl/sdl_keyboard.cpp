@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
-#include "hosts/sdl/pc_keys.h"
 #include "machine/cp437.h"
+#include "hosts/sdl/pc_keys.h"
 
 namespace {
 

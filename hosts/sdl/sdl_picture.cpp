@@ -1,13 +1,13 @@
 // The window's picture: the raster's colours into a texture, and its scaling.
 #include "hosts/sdl/sdl_picture.h"
 
-#include <SDL.h>
-
 #include <array>
 
-#include "hosts/sdl/cpu_timer.h"
-#include "machine/scanout.h"
+#include <SDL.h>
+
 #include "machine/palette.h"
+#include "machine/scanout.h"
+#include "hosts/sdl/cpu_timer.h"
 
 bool SdlPicture::Open(SDL_Renderer* renderer, uint32_t format, bool canMagnify, int maxTextureSide,
                       std::string& error) {

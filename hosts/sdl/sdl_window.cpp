@@ -1,13 +1,13 @@
 // The SDL host's window: opening and closing it, its events, and the pictures it presents.
 #include "hosts/sdl/sdl_window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <SDL.h>
 
 #include "assets/window_icon.h"
 #include "hosts/sdl/cpu_timer.h"
@@ -21,8 +21,7 @@ namespace {
 const auto processStart = std::chrono::steady_clock::now();
 
 int64_t SinceProcessStartNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - processStart)
-      .count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - processStart).count();
 }
 
 // The format of the window's textures: the window's own where the renderer takes it and it
@@ -105,10 +104,10 @@ bool SdlWindow::Open(const SdlWindowSettings& settings, std::string& error) {
   }
   // Full screen from the start takes the desktop's size; the window's own size is kept for
   // when Alt+Enter leaves it. Full screen is on the display the window is on.
-  window_ = SDL_CreateWindow("VORANTHE", int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
-                             int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                 (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  window_ = SDL_CreateWindow(
+      "VORANTHE", int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), width,
+      height,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;

@@ -2,16 +2,17 @@
 // Our header first: Xlib's macros (KeyPress, Window) must not reach it.
 #include "hosts/sdl/x11_watch.h"
 
-#include <SDL.h>
 #include <SDL_syswm.h>
-
 #include <unistd.h>
 
 #include <atomic>
 
+#include <SDL.h>
+
 #if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xlib.h>
 #include <dlfcn.h>
+
+#include <X11/Xlib.h>
 
 namespace {
 

@@ -1,21 +1,21 @@
 // The web host: the page's clock, canvas, keys and sound behind the Host interface.
 #include "hosts/web/web_host.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "hosts/common/frame_log.h"
+#include <emscripten.h>
+
 #include "machine/cp437.h"
 #include "machine/machine.h"
 #include "machine/palette.h"
 #include "machine/program_exit.h"
 #include "machine/scanout.h"
 #include "machine/screen.h"
+#include "hosts/common/frame_log.h"
 
 // The page's half of the host (web/voranthe-page.js).
 EM_JS(double, web_time_of_day, (), {
@@ -26,9 +26,8 @@ EM_JS(void, web_program_started, (double ms), { VorantheWeb.startMs = ms; });
 EM_JS(int, web_audio_available, (), { return VorantheWeb.audioAvailable() ? 1 : 0; });
 EM_JS(void, web_audio_open, (int rate, int channels), { VorantheWeb.audioOpen(rate, channels); });
 // The card's stream from its sample frame first on, which is heard at demo time ms.
-EM_JS(void, web_audio_push, (const uint8_t* bytes, int frames, int channels, int bits, double ms), {
-  VorantheWeb.audioPush(HEAPU8, bytes, frames, channels, bits, ms);
-});
+EM_JS(void, web_audio_push, (const uint8_t* bytes, int frames, int channels, int bits, double ms),
+      { VorantheWeb.audioPush(HEAPU8, bytes, frames, channels, bits, ms); });
 EM_JS(void, web_audio_close, (), { VorantheWeb.audioClose(); });
 EM_JS(int, web_next_key, (), { return VorantheWeb.nextKey(); });
 EM_JS(int, web_has_key, (), { return VorantheWeb.hasKey() ? 1 : 0; });
@@ -37,15 +36,11 @@ EM_JS(int, web_paused, (), { return VorantheWeb.paused ? 1 : 0; });
 EM_ASYNC_JS(double, web_wait_while_paused, (), { return await VorantheWeb.whilePaused(); });
 EM_JS(int, web_end_requested, (), { return VorantheWeb.endRequested ? 1 : 0; });
 EM_JS(void, web_scenes_running, (), { VorantheWeb.scenesRunning = true; });
-EM_JS(void, web_scene_started, (const char* name, int length, double ms), {
-  VorantheWeb.sceneStarted(UTF8ToString(name, length), ms);
-});
-EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, double ms), {
-  VorantheWeb.present(HEAPU8, rgba, width, height, ms);
-});
-EM_JS(void, web_frame_log, (const char* line, int length), {
-  VorantheWeb.frames.push(UTF8ToString(line, length));
-});
+EM_JS(void, web_scene_started, (const char* name, int length, double ms),
+      { VorantheWeb.sceneStarted(UTF8ToString(name, length), ms); });
+EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, double ms),
+      { VorantheWeb.present(HEAPU8, rgba, width, height, ms); });
+EM_JS(void, web_frame_log, (const char* line, int length), { VorantheWeb.frames.push(UTF8ToString(line, length)); });
 
 namespace {
 
@@ -201,7 +196,8 @@ void WebHost::LogFrame(const FrameRecord& record, int64_t shownNs) {
   }
   scenes_.erase(scenes_.begin(), scenes_.begin() + std::ptrdiff_t(n));
   const std::string line = "frame\t" + record.hash + "\t" + FormatMs(record.timeNs) + "\t" +
-                           (record.changed ? "changed" : "same") + "\t" + (shownNs < 0 ? "replaced" : FormatMs(shownNs));
+                           (record.changed ? "changed" : "same") + "\t" +
+                           (shownNs < 0 ? "replaced" : FormatMs(shownNs));
   web_frame_log(line.data(), int(line.size()));
 }
 

@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/host.h"
+#include "machine/palette.h"
 #include "hosts/common/frame_hash.h"
 #include "hosts/common/frame_queue.h"
 #include "hosts/headless/headless_host.h"
-#include "machine/host.h"
-#include "machine/palette.h"
 
 // A key press as the page queues it, decoded: packed is what VorantheWeb.nextKey() returns.
 //   bit 26: a tap on the text screen (see MenuKeyAt, not decoded here);  bit 25: Ctrl+Break;

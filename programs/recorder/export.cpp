@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "assets/pictures.h"
-#include "platform/platform.h"
 #include "programs/recorder/report.h"
 #include "tools/recorder/capture.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 

@@ -9,13 +9,13 @@
 
 #include "driver/program.h"
 #include "hosts/headless/headless_host.h"
-#include "platform/platform.h"
 #include "programs/recorder/export.h"
 #include "programs/recorder/options.h"
 #include "programs/recorder/outputs.h"
 #include "programs/recorder/report.h"
 #include "programs/recorder/run.h"
 #include "programs/recorder/span.h"
+#include "platform/platform.h"
 #include "version.h"
 
 namespace {

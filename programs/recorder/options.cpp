@@ -1,11 +1,11 @@
 // Reading the recorder's command line from one table of options, which also gives --help.
 #include "programs/recorder/options.h"
 
+#include "runtime/soundkit.h"
+#include "driver/scene_names.h"
 #include "cli/option_table.h"
 #include "cli/values.h"
-#include "driver/scene_names.h"
 #include "hosts/headless/headless_host.h"
-#include "runtime/soundkit.h"
 
 const std::vector<std::string_view> kSceneNames = CaptureSceneNames();
 
@@ -85,8 +85,8 @@ auto SetSpanMark(SpanMark RecorderOptions::*field, const char* option) {
     if (name) {
       mark.scene = v;
     } else if (!ParseSeconds(v, mark.ns)) {
-      error = std::string(option) + " takes a scene's name or seconds of demo time (digits, at most 3 decimals: " +
-              "12 or 3.5), not " + v;
+      error = std::string(option) +
+              " takes a scene's name or seconds of demo time (digits, at most 3 decimals: " + "12 or 3.5), not " + v;
       return false;
     }
     o.*field = mark;
@@ -172,8 +172,12 @@ const Options& Table() {
        Text(&RecorderOptions::moduleFile)},
       {"--export-pictures", "DIR", "writes the embedded pictures as PCX files and exits",
        Text(&RecorderOptions::exportDir)},
-      Video("--video", "FILE"), Video("--video-size", "WIDTHxHEIGHT"), Video("--fps", "N"), Video("--chroma", "420|444"),
-      Video("--lossless", nullptr), Video("--preset", "web|archive"),
+      Video("--video", "FILE"),
+      Video("--video-size", "WIDTHxHEIGHT"),
+      Video("--fps", "N"),
+      Video("--chroma", "420|444"),
+      Video("--lossless", nullptr),
+      Video("--preset", "web|archive"),
       {"--help", nullptr, "shows this help and exits", Options::Flag(&RecorderOptions::help)},
       {"--version", nullptr, "shows the version and exits", Options::Flag(&RecorderOptions::version)},
   };
@@ -193,12 +197,13 @@ std::string RecorderHelp() {
       "Runs the demo on a headless PC with a virtual clock and records what it shows and plays.\n"
       "Each option takes its value as --opt VALUE or --opt=VALUE; an empty value is refused but for --keys.\n\n";
   out += Table().List(kHelpLayout);
-  out += "\nEvery output must be a file of its own, and none the music module. When one is standard\n"
-         "output, the final text screen goes to standard error instead. A file that the run made and\n"
-         "could not finish is removed; a file that was there before, a device or a link is not.\n"
-         "\nExit codes: the program's own (0 at its end, or at the end of --to's span); 1 when a\n"
-         "capture cannot be written or a thread cannot be started; 2 for a bad command line (outputs\n"
-         "and a span that is empty or holds no frame included) or a key script that ran out; 129, 130\n"
-         "or 143 when interrupted by SIGHUP, SIGINT or SIGTERM.\n";
+  out +=
+      "\nEvery output must be a file of its own, and none the music module. When one is standard\n"
+      "output, the final text screen goes to standard error instead. A file that the run made and\n"
+      "could not finish is removed; a file that was there before, a device or a link is not.\n"
+      "\nExit codes: the program's own (0 at its end, or at the end of --to's span); 1 when a\n"
+      "capture cannot be written or a thread cannot be started; 2 for a bad command line (outputs\n"
+      "and a span that is empty or holds no frame included) or a key script that ran out; 129, 130\n"
+      "or 143 when interrupted by SIGHUP, SIGINT or SIGTERM.\n";
   return out;
 }

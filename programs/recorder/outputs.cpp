@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "hosts/headless/headless_host.h"
-#include "platform/platform.h"
 #include "programs/recorder/span.h"
 #include "tools/recorder/wav.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -190,7 +190,8 @@ std::vector<std::string> Outputs::Finish(HeadlessHost& host) {
       const int64_t first = std::min(count, FirstSampleAt(span.fromNs, host.AudioOpenedAtNs(), format.rate));
       const int64_t end = std::clamp(FirstSampleAt(span.toNs, host.AudioOpenedAtNs(), format.rate), first, count);
       WriteWav(audio, format,
-               std::vector<uint8_t>(played.begin() + first * int64_t(frameBytes), played.begin() + end * int64_t(frameBytes)));
+               std::vector<uint8_t>(played.begin() + first * int64_t(frameBytes),
+                                    played.begin() + end * int64_t(frameBytes)));
     } else {
       WriteWav(audio, format, played);
     }

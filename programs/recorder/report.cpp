@@ -13,10 +13,13 @@ namespace {
 const char* SignalName(int signal) {
   switch (signal) {
 #ifdef SIGHUP
-    case SIGHUP: return "SIGHUP";
+    case SIGHUP:
+      return "SIGHUP";
 #endif
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
   }
   return "a signal";
 }

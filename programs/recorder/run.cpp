@@ -4,11 +4,11 @@
 #include <csignal>
 #include <cstring>
 
+#include "machine/program_exit.h"
 #include "driver/program.h"
 #include "hosts/headless/headless_run.h"
-#include "machine/program_exit.h"
-#include "platform/platform.h"
 #include "programs/recorder/span.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -27,12 +27,12 @@ enum class Stop { kNone, kWriteFailed, kSignal, kSpanEnd };
 
 // What a run gives for its report.
 struct RunResult {
-  int code = 0;              // the program's exit code, 1 for a failed write, 128 + the signal
+  int code = 0;  // the program's exit code, 1 for a failed write, 128 + the signal
   Stop stop = Stop::kNone;
-  int signal = 0;            // the signal that stopped it, with Stop::kSignal
-  uint64_t frames = 0;       // the frames displayed (each given to the video)
-  std::string screen;        // the final text screen, when the program ended by itself
-  size_t peakHeap = 0;       // the emulated heap's peak, in bytes
+  int signal = 0;       // the signal that stopped it, with Stop::kSignal
+  uint64_t frames = 0;  // the frames displayed (each given to the video)
+  std::string screen;   // the final text screen, when the program ended by itself
+  size_t peakHeap = 0;  // the emulated heap's peak, in bytes
   std::vector<TimelineEntry> timeline;
   std::vector<int64_t> frameTimes;              // when each frame was taken, the exit frame's last
   std::map<std::string, int64_t> firstFrameNs;  // when each scene's first frame was taken

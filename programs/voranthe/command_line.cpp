@@ -2,11 +2,11 @@
 // which also gives --help.
 #include "programs/voranthe/command_line.h"
 
+#include "driver/scene_names.h"
 #include "cli/config_file.h"
 #include "cli/demo_time.h"
 #include "cli/option_table.h"
 #include "cli/values.h"
-#include "driver/scene_names.h"
 #include "hosts/sdl/window_limits.h"
 #include "version.h"
 
@@ -23,8 +23,8 @@ struct Parsed {
 };
 
 // The options the configuration file may set, by their names without "--" (fullscreen: yes or no).
-const std::vector<ConfigKey> kConfigKeys = {{"fullscreen", true}, {"window", false},  {"present", false},
-                                            {"scale", false},     {"aspect", false},  {"display", false},
+const std::vector<ConfigKey> kConfigKeys = {{"fullscreen", true}, {"window", false}, {"present", false},
+                                            {"scale", false},     {"aspect", false}, {"display", false},
                                             {"keys", false},      {"module", false}};
 
 // The most monitors --display counts.
@@ -33,8 +33,7 @@ constexpr int kMaxDisplays = 64;
 using Options = OptionTable<Parsed>;
 
 bool SetWindow(Parsed& p, const std::string& v, std::string& error) {
-  if (ParseWindowSize(v, kMinWindowWidth, kMinWindowHeight, p.options.windowWidth, p.options.windowHeight,
-                      error))
+  if (ParseWindowSize(v, kMinWindowWidth, kMinWindowHeight, p.options.windowWidth, p.options.windowHeight, error))
     return true;
   error = "--window: " + error;
   return false;

@@ -64,5 +64,4 @@ std::string VersionLine(const std::string& program);
 
 // Reads WIDTHxHEIGHT in the grammar of every size option (each side from min to kMaxWindowSideAsked);
 // false and a one-line error otherwise.
-bool ParseWindowSize(const std::string& text, int minWidth, int minHeight, int& width, int& height,
-                     std::string& error);
+bool ParseWindowSize(const std::string& text, int minWidth, int minHeight, int& width, int& height, std::string& error);

@@ -13,20 +13,21 @@
 #include <thread>
 #include <vector>
 
-#include "programs/voranthe/command_line.h"
+#include "runtime/console.h"
+#include "runtime/pc.h"
 #include "driver/program.h"
 #include "driver/scene_names.h"
 #include "hosts/sdl/sdl_host.h"
+#include "programs/voranthe/command_line.h"
 #include "platform/platform.h"
-#include "runtime/console.h"
-#include "runtime/pc.h"
 
 namespace {
 
 // Standard error is another file than standard output (not the same terminal or file), so a
 // message written to both is not seen twice.
 bool StderrIsElsewhere() {
-  struct stat out {}, err {};
+  struct stat out {
+  }, err{};
   if (fstat(1, &out) != 0 || fstat(2, &err) != 0) return true;
   return out.st_dev != err.st_dev || out.st_ino != err.st_ino;
 }
@@ -47,8 +48,8 @@ void ShowOnTextScreen(Pc& pc, const std::string& text) {
 int main(int argc, char** argv) {
   platform::SetUpConsole();
   platform::Arguments args(argc, argv);
-  CommandLine line =
-      ParseWindowCommandLine(args.argc(), args.argv(), {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
+  CommandLine line = ParseWindowCommandLine(args.argc(), args.argv(),
+                                            {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
   std::fputs(line.out.c_str(), stdout);
   std::fputs(line.err.c_str(), stderr);
   if (line.exitCode >= 0) return line.exitCode;

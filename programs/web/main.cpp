@@ -1,36 +1,34 @@
 // The web page's program: the demo on the web host, or with ?record the same run on the headless
 // host's virtual clock, reporting a fingerprint of every displayed frame to the page.
-#include <emscripten.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 
-#include "cli/demo_time.h"
+#include <emscripten.h>
+
+#include "runtime/pc.h"
 #include "driver/program.h"
 #include "driver/scene_names.h"
+#include "cli/demo_time.h"
 #include "hosts/common/frame_hash.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/web/web_host.h"
-#include "runtime/pc.h"
 
 // The page's half (web/voranthe-page.js).
 EM_JS(char*, web_record_keys, (), {
   const keys = VorantheWeb.recordKeys();
-  if (keys === null) return 0;
+  if (keys == = null) return 0;
   const size = lengthBytesUTF8(keys) + 1;
   const out = _malloc(size);
   stringToUTF8(keys, out, size);
   return out;
 });
-EM_JS(void, web_record_done, (const char* lines, int code), {
-  VorantheWeb.recordDone(UTF8ToString(lines), code);
-});
+EM_JS(void, web_record_done, (const char* lines, int code), { VorantheWeb.recordDone(UTF8ToString(lines), code); });
 // The time of day that the page's address pins (?time=HH:MM:SS.cc), or null.
 EM_JS(char*, web_time_param, (), {
   const time = new URLSearchParams(location.search).get('time');
-  if (time === null) return 0;
+  if (time == = null) return 0;
   const size = lengthBytesUTF8(time) + 1;
   const out = _malloc(size);
   stringToUTF8(time, out, size);
@@ -74,10 +72,8 @@ int RunLive() {
     std::free(time);
     double seconds = 0;
     std::string error;
-    if (ParseTimeOfDay(text, seconds, error))
-      host.SetStartTimeOfDay(seconds);
-    else
-      std::fprintf(stderr, "voranthe: ?time=: %s\n", error.c_str());
+    if (ParseTimeOfDay(text, seconds, error)) host.SetStartTimeOfDay(seconds);
+    else std::fprintf(stderr, "voranthe: ?time=: %s\n", error.c_str());
   }
   int code;
   std::string screen;

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "machine/cpu.h"
+#include "machine/ports.h"
 #include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/gfxkit.h"
-#include "machine/ports.h"
 #include "runtime/random.h"
 #include "runtime/video_routines.h"
-#include "machine/cpu.h"
 #include "scenes/scenes.h"
 
 std::array<CreditStar, kCreditStarCount> creditStars;

@@ -3,8 +3,8 @@
 
 #include "machine/screen.h"
 
-void PlotTunnelDot(const TunnelShape& shape, int16_t xoff, int16_t yoff, uint16_t r, uint16_t a,
-                   uint8_t c, uint8_t* buffer) {
+void PlotTunnelDot(const TunnelShape& shape, int16_t xoff, int16_t yoff, uint16_t r, uint16_t a, uint8_t c,
+                   uint8_t* buffer) {
   const RingTableData& ring = *shape.ringTable;
   // The products and quotients are 32-bit signed, r unsigned and the entries signed;
   // the coordinates keep the low 16 bits of their sums.

@@ -18,8 +18,8 @@ struct TunnelShape {
 
 // Writes one dot of a ring of radius r at angle index a in colour c into the frame buffer;
 // a dot off the screen (either coordinate, read as unsigned 16-bit, too large) is skipped.
-void PlotTunnelDot(const TunnelShape& shape, int16_t xoff, int16_t yoff, uint16_t r, uint16_t a,
-                   uint8_t c, uint8_t* buffer);
+void PlotTunnelDot(const TunnelShape& shape, int16_t xoff, int16_t yoff, uint16_t r, uint16_t a, uint8_t c,
+                   uint8_t* buffer);
 
 // Tunnels A and B: the inner ring's radius and speed, and the outer limit of the rings.
 struct RushingTunnelState {

@@ -2,11 +2,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "runtime/video_routines.h"
-#include "machine/screen.h"
 #include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"
 
@@ -16,16 +16,15 @@ namespace tunnel_a {
 RingTableData RingTable{};
 
 void BuildRingTable() {
-  for (int i = 0; i < 450; ++i)
-    RingTable[i] = int16_t(std::round(4.8 * std::sin(i * std::numbers::pi / 120)));
+  for (int i = 0; i < 450; ++i) RingTable[i] = int16_t(std::round(4.8 * std::sin(i * std::numbers::pi / 120)));
 }
 
 // Rings centred on (160, 100), squashed by 17 across and 32 down.
 const TunnelShape kShape{160, 100, 17, 32, &RingTable};
 
 void DrawFrame(RushingTunnelState& state, uint8_t* buffer) {
-  uint8_t c = 20;               // ring colour: the grey ramp, capped at white
-  uint8_t s = 1;                // gap to the next ring
+  uint8_t c = 20;                  // ring colour: the grey ramp, capped at white
+  uint8_t s = 1;                   // gap to the next ring
   uint16_t r = state.innerRadius;  // ring radius
   while (r < state.outerLimit) {
     for (uint16_t a = 0; a <= 356; a += 4) PlotTunnelDot(kShape, 0, 0, r, a, c, buffer);

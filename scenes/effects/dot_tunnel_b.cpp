@@ -2,11 +2,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
 #include "runtime/video_routines.h"
-#include "machine/screen.h"
 #include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"
 
@@ -16,8 +16,7 @@ namespace tunnel_b {
 RingTableData RingTable{};
 
 void BuildRingTable(double k) {
-  for (int i = 0; i <= 446; ++i)
-    RingTable[i] = int16_t(std::round(4.8 * std::sin(i * k * std::numbers::pi / 360)));
+  for (int i = 0; i <= 446; ++i) RingTable[i] = int16_t(std::round(4.8 * std::sin(i * k * std::numbers::pi / 360)));
 }
 
 // Tunnel A's centre and divisors.

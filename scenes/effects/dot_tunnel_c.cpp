@@ -2,11 +2,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
 #include "runtime/video_routines.h"
-#include "machine/screen.h"
 #include "scenes/effects/dot_tunnel.h"
 #include "scenes/scenes.h"
 
@@ -23,8 +23,7 @@ void BuildTables() {
     PathTableX[i] = int16_t(std::round(60 * std::cos(i * std::numbers::pi / 128)));
     PathTableY[i] = int16_t(std::round(50 * std::sin(i * std::numbers::pi / 128)));
   }
-  for (int i = 0; i < 450; ++i)
-    RingTable[i] = int16_t(std::round(8 * std::sin(i * 2 * std::numbers::pi / 210)));
+  for (int i = 0; i < 450; ++i) RingTable[i] = int16_t(std::round(8 * std::sin(i * 2 * std::numbers::pi / 210)));
 }
 
 // Rings centred on (140, 100), mirrored across by the negative divisor.

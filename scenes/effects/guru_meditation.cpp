@@ -2,10 +2,10 @@
 // three times, in the text mode the ending brings back.
 #include "scenes/effects/guru_meditation.h"
 
+#include "machine/cpu.h"
 #include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/console.h"
-#include "machine/cpu.h"
 #include "scenes/scenes.h"
 
 namespace {

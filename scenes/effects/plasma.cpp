@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "machine/screen.h"
-#include "runtime/bios.h"
+#include "machine/cpu.h"
 #include "machine/ports.h"
+#include "machine/screen.h"
 #include "machine/vga_crtc.h"
 #include "machine/vga_seq.h"
+#include "runtime/bios.h"
 #include "runtime/video_routines.h"
-#include "machine/cpu.h"
 #include "scenes/scenes.h"
 
 // The two waves; entry 255 is never read, every index being taken modulo 255.
@@ -34,11 +34,11 @@ constexpr uint16_t kSecondPage = kScreenHeight * kRowBytes;
 
 void SetPlasmaMode() {
   BiosSetVideoMode(0x13);
-  OutPortW(kSeqIndex, IndexedWord(kSeqMemoryMode, 0x06));     // chain-4 and odd/even off
-  OutPortW(kCrtcIndex, IndexedWord(kCrtcMaxScanLine, 0x46));  // each row on 7 lines
+  OutPortW(kSeqIndex, IndexedWord(kSeqMemoryMode, 0x06));           // chain-4 and odd/even off
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcMaxScanLine, 0x46));        // each row on 7 lines
   OutPortW(kCrtcIndex, IndexedWord(kCrtcUnderlineLocation, 0x00));  // doubleword addressing off
-  OutPortW(kCrtcIndex, IndexedWord(kCrtcModeControl, 0xE3));  // byte addressing
-  FillVideoWords(0, 0, 16000);   // both pages, all four planes
+  OutPortW(kCrtcIndex, IndexedWord(kCrtcModeControl, 0xE3));        // byte addressing
+  FillVideoWords(0, 0, 16000);                                      // both pages, all four planes
 }
 
 void SetPlasmaPalette() {

@@ -41,8 +41,8 @@ void WalkEdge(EdgeTable& edges, int16_t xj, int16_t yj, int16_t xk, int16_t yk) 
   }
 }
 
-void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
-              int16_t y4, uint8_t colour, uint8_t* buffer) {
+void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4, int16_t y4,
+              uint8_t colour, uint8_t* buffer) {
   // Rows a quad with all four corners on one row leaves unwritten read as 0: an empty run.
   EdgeTable edges{};
   const int16_t ymin = std::min({y1, y2, y3, y4});
@@ -51,8 +51,7 @@ void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_
   WalkEdge(edges, x2, y2, x3, y3);
   WalkEdge(edges, x3, y3, x4, y4);
   WalkEdge(edges, x4, y4, x1, y1);
-  for (int16_t y = ymin; y <= ymax; ++y)
-    FillSpan(uint16_t(edges[y][0]), uint16_t(edges[y][1]), y, colour, buffer);
+  for (int16_t y = ymin; y <= ymax; ++y) FillSpan(uint16_t(edges[y][0]), uint16_t(edges[y][1]), y, colour, buffer);
 }
 
 void SortFaces(FaceDepthArray& depth, FaceOrderArray& order, int16_t lo, int16_t hi) {

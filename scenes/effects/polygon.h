@@ -15,8 +15,8 @@ void FillSpan(uint16_t x1, uint16_t x2, int16_t y, uint8_t colour, uint8_t* buff
 // running down the screen, end 0 for one running up; a flat edge writes only end 0 of its row.
 void WalkEdge(EdgeTable& edges, int16_t xj, int16_t yj, int16_t xk, int16_t yk);
 // Fills the quadrilateral with corners 1, 2, 3, 4 in that order. No clipping.
-void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
-              int16_t y4, uint8_t colour, uint8_t* buffer);
+void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4, int16_t y4,
+              uint8_t colour, uint8_t* buffer);
 
 // Six depth keys and the face numbers that move with them.
 using FaceDepthArray = std::array<int16_t, 6>;

@@ -10,35 +10,41 @@
 // The letters as unions of rectangles (exclusive bounds), inside columns 31..89, 121..189
 // and 221..289 and rows 56..129 each.
 const std::array<LogoLetter, 3> kLogoLetters{{
-    {39, 150, 150,
+    {39,
+     150,
+     150,
      {
-         {30, 90, 55, 68},     // Z: top bar, columns 31..89, rows 56..67
-         {71, 90, 67, 78},     // the diagonal, from the top right...
+         {30, 90, 55, 68},  // Z: top bar, columns 31..89, rows 56..67
+         {71, 90, 67, 78},  // the diagonal, from the top right...
          {60, 79, 77, 88},
          {49, 68, 87, 98},
          {38, 57, 97, 108},
-         {30, 46, 107, 118},   // ...to the bottom left
-         {30, 90, 117, 130},   // bottom bar, rows 118..129
+         {30, 46, 107, 118},  // ...to the bottom left
+         {30, 90, 117, 130},  // bottom bar, rows 118..129
      }},
-    {31, kScreenWidth, 150,
+    {31,
+     kScreenWidth,
+     150,
      {
-         {132, 178, 55, 68},   // A: the top, columns 133..177
-         {126, 141, 61, 68},   // its shoulders
+         {132, 178, 55, 68},  // A: the top, columns 133..177
+         {126, 141, 61, 68},  // its shoulders
          {169, 184, 61, 68},
          {120, 135, 67, 130},  // left leg, columns 121..134
          {175, 190, 67, 130},  // right leg, columns 176..189
          {134, 176, 91, 103},  // cross bar
      }},
-    {32, kScreenWidth, 150,
+    {32,
+     kScreenWidth,
+     150,
      {
-         {230, 280, 55, 68},   // Q: the top, columns 231..279
-         {220, 235, 65, 118},  // left side, columns 221..234
-         {275, 290, 65, 110},  // right side, columns 276..289
-         {230, 272, 111, 124}, // the bottom, rows 112..123
-         {257, 269, 95, 106},  // the tail, from inside the ring...
+         {230, 280, 55, 68},    // Q: the top, columns 231..279
+         {220, 235, 65, 118},   // left side, columns 221..234
+         {275, 290, 65, 110},   // right side, columns 276..289
+         {230, 272, 111, 124},  // the bottom, rows 112..123
+         {257, 269, 95, 106},   // the tail, from inside the ring...
          {265, 277, 103, 114},
          {273, 285, 111, 122},
-         {279, 290, 119, 130}, // ...out past its lower right, rows 120..129
+         {279, 290, 119, 130},  // ...out past its lower right, rows 120..129
      }},
 }};
 

@@ -4,17 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "machine/screen.h"
 #include "runtime/bios.h"
 #include "runtime/heap.h"
 #include "runtime/video_routines.h"
-#include "machine/screen.h"
 #include "scenes/scenes.h"
 
 std::array<int16_t, 256> SineTable{};
 
 void BuildSineTable() {
-  for (int i = 0; i < 256; ++i)
-    SineTable[i] = int16_t(std::round(128 * std::sin(i * std::numbers::pi / 128)));
+  for (int i = 0; i < 256; ++i) SineTable[i] = int16_t(std::round(128 * std::sin(i * std::numbers::pi / 128)));
 }
 
 int16_t TableSin(uint8_t a) { return SineTable[a]; }
@@ -51,8 +50,8 @@ int16_t Div(int16_t a, int16_t b) { return int16_t(a / b); }
 // Fills face f at the corners of the last projection.
 void FillFace(const CubeState& state, uint8_t f, uint8_t colour, uint8_t* buffer) {
   const auto& c = CubeFaces[f];
-  FillQuad(state.sx[c[0]], state.sy[c[0]], state.sx[c[1]], state.sy[c[1]], state.sx[c[2]],
-           state.sy[c[2]], state.sx[c[3]], state.sy[c[3]], colour, buffer);
+  FillQuad(state.sx[c[0]], state.sy[c[0]], state.sx[c[1]], state.sy[c[1]], state.sx[c[2]], state.sy[c[2]],
+           state.sx[c[3]], state.sy[c[3]], colour, buffer);
 }
 
 }  // namespace
@@ -90,15 +89,13 @@ void DrawCubeFrame(CubeState& state, uint8_t* buffer) {
   // Depth keys: the mean depth of each face's corners.
   for (uint8_t f = 0; f < 6; ++f) {
     const auto& c = CubeFaces[f];
-    state.FaceDepth[f] =
-        Div(int16_t(state.sz[c[0]] + state.sz[c[1]] + state.sz[c[2]] + state.sz[c[3]]), 4);
+    state.FaceDepth[f] = Div(int16_t(state.sz[c[0]] + state.sz[c[1]] + state.sz[c[2]] + state.sz[c[3]]), 4);
     state.FaceOrder[f] = f;
   }
   SortFaces(state.FaceDepth, state.FaceOrder, 0, 5);
 
   // Draw the three nearest faces, farthest first, brighter the nearer.
-  for (int p = 3; p <= 5; ++p)
-    FillFace(state, state.FaceOrder[p], uint8_t(state.FaceDepth[p] + 1), buffer);
+  for (int p = 3; p <= 5; ++p) FillFace(state, state.FaceOrder[p], uint8_t(state.FaceDepth[p] + 1), buffer);
 
   state.a3 += 2;
   state.a1 += 2;

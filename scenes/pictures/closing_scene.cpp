@@ -1,10 +1,10 @@
 // The closing picture: a hand holding a floppy disk, shown at once and held for 800 ms.
-#include "assets/pictures.h"
+#include "machine/cpu.h"
 #include "machine/palette.h"
 #include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
-#include "machine/cpu.h"
+#include "assets/pictures.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The logo build-up: the computer maker's letter logo pops up and is cut away, its gravestone
 // takes its place, the screen flashes white and the stamped gravestone emerges from the white.
-#include "assets/pictures.h"
+#include "machine/cpu.h"
 #include "machine/palette.h"
 #include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
-#include "machine/cpu.h"
+#include "assets/pictures.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The five photograph slides: each picture is drawn while the palette is black, then rises
 // out of black in one slow fade, and the slide ends the moment the fade is complete.
-#include "assets/pictures.h"
 #include "machine/palette.h"
 #include "machine/screen.h"
 #include "runtime/gfxkit.h"
 #include "runtime/heap.h"
+#include "assets/pictures.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -29,8 +29,7 @@ void CopyToScreen(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x, int
 
 // The first half of every slide: mode 13h, the picture decoded, the whole DAC black at
 // once, then the rectangle drawn, still invisible.
-void DrawSlide(const EmbeddedPicture& picture, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-               int16_t x, int16_t y) {
+void DrawSlide(const EmbeddedPicture& picture, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x, int16_t y) {
   SetGraphicsMode();
   LoadSlidePicture(picture);
   FadeToColour(0, 0, 0, 0);

@@ -99,8 +99,8 @@ double Metal(double t, double scale) {
 }
 
 // Hats and crash: noise and metal through high-pass filters, with a decay of `tau` seconds.
-std::vector<double> Cymbal(double rate, double seconds, double attack, double tau, double highPassHz,
-                           double metalScale, double metalMix, uint32_t seed) {
+std::vector<double> Cymbal(double rate, double seconds, double attack, double tau, double highPassHz, double metalScale,
+                           double metalMix, uint32_t seed) {
   Noise noise;
   noise.state ^= seed;
   HighPass hp1(highPassHz, rate), hp2(highPassHz, rate);
@@ -285,8 +285,8 @@ S3mSample MakeChip() {
     }
     wave[i] = sum;
   }
-  S3mSample s = Sample("Chip", "CHIP.SMP", Quantise(wave, 0.9),
-                       static_cast<uint32_t>(std::lround(kMiddleCHz * kCycle)), false);
+  S3mSample s = Sample("Chip", "CHIP.SMP", Quantise(wave, 0.9), static_cast<uint32_t>(std::lround(kMiddleCHz * kCycle)),
+                       false);
   SetLoop(s, 0, n);
   return s;
 }

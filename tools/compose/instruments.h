@@ -15,7 +15,7 @@ S3mSample MakeCrash();
 
 // The tonal voices, tuned so that each note sounds at its equal-tempered pitch (A-4 = 440 Hz); each ends in a
 // loop of whole cycles, so it sustains for as long as the note is held.
-S3mSample MakeBass();      // saw through a resonant low-pass whose cutoff falls after the attack
-S3mSample MakeLead();      // saw and detuned square, bright attack settling to a sustain
+S3mSample MakeBass();           // saw through a resonant low-pass whose cutoff falls after the attack
+S3mSample MakeLead();           // saw and detuned square, bright attack settling to a sustain
 S3mSample MakePad(bool minor);  // the triad on the note (minor or major), slow swell, breathing filter
-S3mSample MakeChip();      // band-limited 25% pulse, one short loop: the chip voice of the arpeggios
+S3mSample MakeChip();           // band-limited 25% pulse, one short loop: the chip voice of the arpeggios

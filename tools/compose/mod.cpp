@@ -7,10 +7,9 @@
 namespace {
 
 // The ProTracker period table of octaves 1 to 3 at finetune 0.
-constexpr uint16_t kPeriods[36] = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+constexpr uint16_t kPeriods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+                                   428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+                                   214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
 
 // The header: 20 bytes of title, 31 sample headers of 30 bytes, song length, restart byte, 128 orders, the tag.
 constexpr size_t kSampleHeaders = 20;

@@ -27,13 +27,13 @@ struct ModSample {
   std::string name;  // up to 22 characters
   std::vector<int8_t> data;
   uint8_t volume = 64;
-  uint8_t finetune = 0;       // 0..15, as a signed nibble
-  uint32_t loopStart = 0;     // bytes, even
-  uint32_t loopLength = 0;    // bytes, even; 0 for no loop
+  uint8_t finetune = 0;     // 0..15, as a signed nibble
+  uint32_t loopStart = 0;   // bytes, even
+  uint32_t loopLength = 0;  // bytes, even; 0 for no loop
 };
 
 struct ModModule {
-  std::string title;  // up to 20 characters
+  std::string title;               // up to 20 characters
   std::vector<ModSample> samples;  // at most 31, sample 1 first
   std::vector<uint8_t> orders;     // 1..128 pattern numbers
   std::vector<ModPattern> patterns;

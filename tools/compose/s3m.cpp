@@ -163,7 +163,8 @@ void WriteS3mInstruments(std::vector<uint8_t>& out, const S3mModule& module, siz
     Put32(out, at + 0x18, sample.loop ? sample.loopEnd : 0);
     Put8(out, at + 0x1C, sample.volume);
     Put8(out, at + 0x1E, 0);  // not packed
-    Put8(out, at + 0x1F, static_cast<uint8_t>((sample.loop ? kSampleLoop : 0) | (sample.sixteenBit ? kSample16Bit : 0)));
+    Put8(out, at + 0x1F,
+         static_cast<uint8_t>((sample.loop ? kSampleLoop : 0) | (sample.sixteenBit ? kSample16Bit : 0)));
     Put32(out, at + 0x20, sample.c2spd);
     // The tracker's own field for the Gravis Ultrasound: it writes 1 for every sample in use when it saves with
     // the Sound Blaster driver, and players take a file without it for one that another program wrote.

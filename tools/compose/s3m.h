@@ -18,9 +18,7 @@ constexpr int kS3mMaxChannels = 32;
 constexpr uint8_t kS3mChannelUnused = 0xFF;
 
 // Note byte: octave in the high nibble, semitone (0 = C .. 11 = B) in the low one. C-4 plays a sample at its C2Spd.
-constexpr uint8_t S3mNote(int octave, int semitone) {
-  return static_cast<uint8_t>((octave << 4) | semitone);
-}
+constexpr uint8_t S3mNote(int octave, int semitone) { return static_cast<uint8_t>((octave << 4) | semitone); }
 
 // One cell of a pattern: note, instrument (1-based, 0 none), volume (0..64), effect letter 'A'..'Z' (0 none) and
 // its parameter.
@@ -31,9 +29,7 @@ struct S3mCell {
   char command = 0;
   uint8_t info = 0;
 
-  bool Empty() const {
-    return note == kS3mNoNote && instrument == 0 && volume == kS3mNoVolume && command == 0;
-  }
+  bool Empty() const { return note == kS3mNoNote && instrument == 0 && volume == kS3mNoVolume && command == 0; }
 };
 
 // One pattern: 64 rows of 32 channels.

@@ -298,9 +298,9 @@ void ChipRise(Song& s, int bar, int fromVolume, int toVolume) {
 
 // Vibrato and slides move the period, so their depth in semitones grows with the pitch; these suit the lead's
 // register around A-5.
-constexpr uint8_t kLeadVibrato = 0x62;   // speed 6, depth 2: about 5 Hz
-constexpr uint8_t kLeadGlide = 0x03;     // tone portamento: a fourth in about a row and a half
-constexpr uint8_t kRestFade = 0x0A;      // volume slide down 10 a tick: gone within the row
+constexpr uint8_t kLeadVibrato = 0x62;  // speed 6, depth 2: about 5 Hz
+constexpr uint8_t kLeadGlide = 0x03;    // tone portamento: a fourth in about a row and a half
+constexpr uint8_t kRestFade = 0x0A;     // volume slide down 10 a tick: gone within the row
 
 // A melody line from `bar` on. Notes are written as the tracker shows them with their length in rows:
 // "A-4:2 C#5:4"; a leading '/' glides into the note from the one before; ".:4" is a rest. Held notes of six rows
@@ -548,8 +548,8 @@ S3mModule ComposeVoranthe() {
   // Settings L1, R1, R2, L2, L3, R3, L4, R4; pans from the kick in the middle to the pad on the left and the
   // chip and the echo on the right.
   m.channels = {{0, 7}, {8, 9}, {9, 11}, {1, 7}, {2, 5}, {10, 12}, {3, 3}, {11, 10}};
-  m.samples = {MakeKick(), MakeSnare(), MakeClosedHat(), MakeOpenHat(), MakeCrash(),
-               MakeBass(), MakeLead(), MakePad(true), MakePad(false), MakeChip()};
+  m.samples = {MakeKick(), MakeSnare(), MakeClosedHat(), MakeOpenHat(),  MakeCrash(),
+               MakeBass(), MakeLead(),  MakePad(true),   MakePad(false), MakeChip()};
   m.patterns = s.Patterns();
   for (int p = 0; p < kPatterns; ++p) m.orders.push_back(static_cast<uint8_t>(p));
   return m;

@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "cli/hex_digit.h"
 #include "machine/cp437.h"
+#include "cli/hex_digit.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ using Glyph = std::array<uint8_t, kGlyphBytes>;
 
 // The glyph lines of a .hex file ("XXXX:hexdigits") for the code points in wanted.
 // Lines of any other width are recorded as wide (an empty entry).
-bool ReadHex(const char* path, const std::map<char32_t, int>& wanted,
-             std::map<char32_t, std::string>& found) {
+bool ReadHex(const char* path, const std::map<char32_t, int>& wanted, std::map<char32_t, std::string>& found) {
   std::ifstream in(path);
   if (!in) return false;
   std::string line;

@@ -21,10 +21,10 @@ void BlockLine(Image& image, int y, std::string_view text, uint8_t colour) {
   DrawTextScaled(image, kCentre - width / 2, y, text, colour, kBlockX, kBlockY, kBlockGap);
 }
 
-// Draws the parts in wide letters (scaleX columns per grid column), the first starting at column left and the last ending at column
-// right, with the space between them shared out evenly.
-void SpreadLine(Image& image, int left, int right, int y, const std::vector<std::string_view>& parts,
-                int scaleX, uint8_t colour) {
+// Draws the parts in wide letters (scaleX columns per grid column), the first starting at column left and the last
+// ending at column right, with the space between them shared out evenly.
+void SpreadLine(Image& image, int left, int right, int y, const std::vector<std::string_view>& parts, int scaleX,
+                uint8_t colour) {
   int inked = 0;
   for (std::string_view part : parts) inked += TextWidthScaled(part, scaleX, 0);
   const int gaps = static_cast<int>(parts.size()) - 1;

@@ -27,13 +27,12 @@ Image DrawFlatDisk() {
   const int w = kDiskWidth, h = kDiskHeight;
   // The shell, its top-left corner cut off, outlined.
   Mask shell(w, h);
-  drawing::FillPolygon(shell, {0, 8, 8, 0, double(w) - 2, 0, double(w), 2, double(w), double(h) - 2,
-                               double(w) - 2, double(h), 2, double(h), 0, double(h) - 2});
+  drawing::FillPolygon(shell, {0, 8, 8, 0, double(w) - 2, 0, double(w), 2, double(w), double(h) - 2, double(w) - 2,
+                               double(h), 2, double(h), 0, double(h) - 2});
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (shell.Get(x, y)) {
-        const bool edge = !shell.Get(x - 1, y) || !shell.Get(x + 1, y) || !shell.Get(x, y - 1) ||
-                          !shell.Get(x, y + 1);
+        const bool edge = !shell.Get(x - 1, y) || !shell.Get(x + 1, y) || !shell.Get(x, y - 1) || !shell.Get(x, y + 1);
         flat.At(x, y) = edge ? kLine : kDiskBlue;
       }
   // The recess the shutter slides in.
@@ -49,8 +48,7 @@ Image DrawFlatDisk() {
     for (int x = 61; x <= 74; ++x) flat.At(x, y) = kLine;
   // The label, with the system's name and version and two ruled lines for writing on.
   for (int y = 55; y <= h - 1; ++y)
-    for (int x = 9; x <= w - 10; ++x)
-      flat.At(x, y) = (x == 9 || x == w - 10 || y == 55) ? kLine : kGrey;
+    for (int x = 9; x <= w - 10; ++x) flat.At(x, y) = (x == 9 || x == w - 10 || y == 55) ? kLine : kGrey;
   DrawTextScaled(flat, (w - TextWidthScaled("ZEPHYR OS", 2, 1)) / 2, 63, "ZEPHYR OS", kLine, 2, 2, 1);
   DrawText(flat, (w - TextWidthScaled("VERSION 3.1", 1, 2)) / 2, 83, "VERSION 3.1", kLine, 1, 1);
   for (int x = 17; x <= w - 18; ++x) {
@@ -102,8 +100,8 @@ Image DrawDiskPicture() {
     Mask part;
     const double cx = 282 + ax * from, cy = 188 + ay * from;
     const double ex = 282 + ax * to, ey = 188 + ay * to;
-    drawing::FillPolygon(part, {cx + ay * half, cy - ax * half, ex + ay * half, ey - ax * half,
-                                ex - ay * half, ey + ax * half, cx - ay * half, cy + ax * half});
+    drawing::FillPolygon(part, {cx + ay * half, cy - ax * half, ex + ay * half, ey - ax * half, ex - ay * half,
+                                ey + ax * half, cx - ay * half, cy + ax * half});
     HandPart(image, part);
   };
   band(0, 80, 28);

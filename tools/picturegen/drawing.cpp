@@ -19,8 +19,7 @@ void FillEllipse(Mask& mask, double cx, double cy, double rx, double ry, uint8_t
     }
 }
 
-void FillCapsule(Mask& mask, double x0, double y0, double x1, double y1, double radius,
-                 uint8_t value) {
+void FillCapsule(Mask& mask, double x0, double y0, double x1, double y1, double radius, uint8_t value) {
   const double vx = x1 - x0, vy = y1 - y0;
   const double length2 = vx * vx + vy * vy;
   for (int y = 0; y < mask.height; ++y)
@@ -81,15 +80,15 @@ std::vector<float> DistanceInside(const Mask& mask) {
     for (int x = 0; x < w; ++x) {
       float& v = d[y * w + x];
       if (v == 0) continue;
-      v = std::min({v, at(x - 1, y) + 1.0f, at(x, y - 1) + 1.0f, at(x - 1, y - 1) + 1.3333f,
-                    at(x + 1, y - 1) + 1.3333f});
+      v = std::min(
+          {v, at(x - 1, y) + 1.0f, at(x, y - 1) + 1.0f, at(x - 1, y - 1) + 1.3333f, at(x + 1, y - 1) + 1.3333f});
     }
   for (int y = h - 1; y >= 0; --y)
     for (int x = w - 1; x >= 0; --x) {
       float& v = d[y * w + x];
       if (v == 0) continue;
-      v = std::min({v, at(x + 1, y) + 1.0f, at(x, y + 1) + 1.0f, at(x + 1, y + 1) + 1.3333f,
-                    at(x - 1, y + 1) + 1.3333f});
+      v = std::min(
+          {v, at(x + 1, y) + 1.0f, at(x, y + 1) + 1.0f, at(x + 1, y + 1) + 1.3333f, at(x - 1, y + 1) + 1.3333f});
     }
   return d;
 }

@@ -28,8 +28,7 @@ struct Mask {
 void FillRect(Mask& mask, int x0, int y0, int x1, int y1, uint8_t value = 1);
 void FillEllipse(Mask& mask, double cx, double cy, double rx, double ry, uint8_t value = 1);
 // A stroke of round ends: every point within radius of the segment from (x0, y0) to (x1, y1).
-void FillCapsule(Mask& mask, double x0, double y0, double x1, double y1, double radius,
-                 uint8_t value = 1);
+void FillCapsule(Mask& mask, double x0, double y0, double x1, double y1, double radius, uint8_t value = 1);
 // A convex or concave polygon, by the even-odd rule.
 void FillPolygon(Mask& mask, const std::vector<double>& xy, uint8_t value = 1);
 

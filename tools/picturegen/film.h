@@ -29,11 +29,11 @@ void ApplySoften(Film& film, float amount);
 
 struct PrintSettings {
   float exposure = 1.0f;
-  float contrast = 1.0f;      // steepness of the curve around the mid greys
-  float blackPoint = 0.0f;    // grey (0..1) below which the print is black
-  float grain = 0.03f;        // film grain strength in print greys (0..1)
+  float contrast = 1.0f;    // steepness of the curve around the mid greys
+  float blackPoint = 0.0f;  // grey (0..1) below which the print is black
+  float grain = 0.03f;      // film grain strength in print greys (0..1)
   uint32_t seed = 1;
-  int maxIndex = 255;         // brightest grey index of the print
+  int maxIndex = 255;  // brightest grey index of the print
 };
 
 // Prints the film into the picture with its top-left at (x, y): tone curve, grain and

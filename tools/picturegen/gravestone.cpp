@@ -67,21 +67,18 @@ void Shade(Image& image, int left, int top, const Mask& solid, const std::vector
       const float nx = -dx, ny = -dy, nz = 1.0f;
       const float lx = -1.0f, ly = -1.0f, lz = 1.4f;
       const float light = (nx * lx + ny * ly + nz * lz) /
-                          (std::sqrt(nx * nx + ny * ny + nz * nz) *
-                           std::sqrt(lx * lx + ly * ly + lz * lz));
+                          (std::sqrt(nx * nx + ny * ny + nz * nz) * std::sqrt(lx * lx + ly * ly + lz * lz));
       double value = 0.18 + 0.78 * std::max(light, 0.0f);
       // A broad falloff towards the lower right, as if the light were near.
       value -= 0.10 * (static_cast<double>(x) / w + static_cast<double>(y) / h - 1.0);
       // Weathering: soft blotches and a fine grain.
-      value += 0.045 * drawing::ValueNoise(x, y, 9.0, seed) +
-               0.025 * drawing::ValueNoise(x, y, 3.0, seed + 1) +
+      value += 0.045 * drawing::ValueNoise(x, y, 9.0, seed) + 0.025 * drawing::ValueNoise(x, y, 3.0, seed + 1) +
                0.035 * (drawing::Hash(x, y, seed + 2) - 0.5);
       if (cut[y * w + x]) value -= 0.16;
       const int level = static_cast<int>(std::lround(value * (kGreys - 1)));
       const int px = left + x, py = top + y;
       if (px < 0 || px >= Image::kWidth || py < 0 || py >= Image::kHeight) continue;
-      image.At(px, py) = level < 0 ? kDarkest
-                                   : static_cast<uint8_t>(kFirstGrey + std::min(level, kGreys - 1));
+      image.At(px, py) = level < 0 ? kDarkest : static_cast<uint8_t>(kFirstGrey + std::min(level, kGreys - 1));
     }
 }
 
@@ -117,10 +114,9 @@ void DrawGravestone(Image& image, int left, int top, int height) {
   }
   // The plinth across the whole width, its top corners cut.
   Mask plinth(kWidth, height);
-  drawing::FillPolygon(plinth, {0, double(height), 0, double(headBottom + 4), 4,
-                                double(headBottom + 1), kWidth - 4.0, double(headBottom + 1),
-                                double(kWidth), double(headBottom + 4), double(kWidth),
-                                double(height)});
+  drawing::FillPolygon(
+      plinth, {0, double(height), 0, double(headBottom + 4), 4, double(headBottom + 1), kWidth - 4.0,
+               double(headBottom + 1), double(kWidth), double(headBottom + 4), double(kWidth), double(height)});
 
   Mask solid(kWidth, height);
   for (size_t i = 0; i < solid.cells.size(); ++i) solid.cells[i] = head.cells[i] | plinth.cells[i];

@@ -1,10 +1,10 @@
 // The program's icon, drawn from the group's logo by supersampling the letters' rectangles.
 #include "tools/picturegen/icon.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <png.h>
 
 #include "tools/picturegen/drawing.h"
 
@@ -76,14 +76,29 @@ const IconLetter* LetterAt(const std::array<IconLetter, 3>& letters, double u, d
 const std::array<IconLetter, 3>& IconLetters() {
   static const std::array<IconLetter, 3> kLetters{{
       {{255, 0, 65},
-       {{30, 90, 55, 68}, {71, 90, 67, 78}, {60, 79, 77, 88}, {49, 68, 87, 98},
-        {38, 57, 97, 108}, {30, 46, 107, 118}, {30, 90, 117, 130}}},
+       {{30, 90, 55, 68},
+        {71, 90, 67, 78},
+        {60, 79, 77, 88},
+        {49, 68, 87, 98},
+        {38, 57, 97, 108},
+        {30, 46, 107, 118},
+        {30, 90, 117, 130}}},
       {{255, 255, 255},
-       {{132, 178, 55, 68}, {126, 141, 61, 68}, {169, 184, 61, 68}, {120, 135, 67, 130},
-        {175, 190, 67, 130}, {134, 176, 91, 103}}},
+       {{132, 178, 55, 68},
+        {126, 141, 61, 68},
+        {169, 184, 61, 68},
+        {120, 135, 67, 130},
+        {175, 190, 67, 130},
+        {134, 176, 91, 103}}},
       {{0, 0, 255},
-       {{230, 280, 55, 68}, {220, 235, 65, 118}, {275, 290, 65, 110}, {230, 272, 111, 124},
-        {257, 269, 95, 106}, {265, 277, 103, 114}, {273, 285, 111, 122}, {279, 290, 119, 130}}},
+       {{230, 280, 55, 68},
+        {220, 235, 65, 118},
+        {275, 290, 65, 110},
+        {230, 272, 111, 124},
+        {257, 269, 95, 106},
+        {265, 277, 103, 114},
+        {273, 285, 111, 122},
+        {279, 290, 119, 130}}},
   }};
   return kLetters;
 }
@@ -141,8 +156,7 @@ bool WriteIconPng(const Icon& icon, const std::string& path) {
   image.width = static_cast<png_uint_32>(icon.size);
   image.height = static_cast<png_uint_32>(icon.size);
   image.format = PNG_FORMAT_RGBA;
-  const int written = png_image_write_to_file(&image, path.c_str(), 0, icon.rgba.data(),
-                                              icon.size * 4, nullptr);
+  const int written = png_image_write_to_file(&image, path.c_str(), 0, icon.rgba.data(), icon.size * 4, nullptr);
   png_image_free(&image);
   return written != 0;
 }

@@ -9,7 +9,7 @@ struct Image {
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 200;
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidth * kHeight, 0);  // row-major indices
-  std::array<uint8_t, 768> palette{};  // 8-bit red, green, blue per entry
+  std::array<uint8_t, 768> palette{};                                       // 8-bit red, green, blue per entry
 
   uint8_t& At(int x, int y) { return pixels[y * kWidth + x]; }
   uint8_t At(int x, int y) const { return pixels[y * kWidth + x]; }

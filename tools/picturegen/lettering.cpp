@@ -79,8 +79,7 @@ int TextWidthScaled(std::string_view text, int scaleX, int gap) {
   return width + static_cast<int>(text.size() - 1) * gap;
 }
 
-int DrawTextScaled(Image& image, int x, int y, std::string_view text, uint8_t colour, int scaleX,
-                   int scaleY, int gap) {
+int DrawTextScaled(Image& image, int x, int y, std::string_view text, uint8_t colour, int scaleX, int scaleY, int gap) {
   for (size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = GlyphOf(text[i]);
     const int w = GlyphWidth(g);
@@ -91,8 +90,7 @@ int DrawTextScaled(Image& image, int x, int y, std::string_view text, uint8_t co
           for (int dx = 0; dx < scaleX; ++dx) {
             const int px = x + col * scaleX + dx;
             const int py = y + row * scaleY + dy;
-            if (px >= 0 && px < Image::kWidth && py >= 0 && py < Image::kHeight)
-              image.At(px, py) = colour;
+            if (px >= 0 && px < Image::kWidth && py >= 0 && py < Image::kHeight) image.At(px, py) = colour;
           }
       }
     x += w * scaleX;
@@ -101,19 +99,14 @@ int DrawTextScaled(Image& image, int x, int y, std::string_view text, uint8_t co
   return x;
 }
 
-int TextWidth(std::string_view text, int scale, int extraGap) {
-  return TextWidthScaled(text, scale, scale + extraGap);
-}
+int TextWidth(std::string_view text, int scale, int extraGap) { return TextWidthScaled(text, scale, scale + extraGap); }
 
-int DrawText(Image& image, int x, int y, std::string_view text, uint8_t colour, int scale,
-             int extraGap) {
+int DrawText(Image& image, int x, int y, std::string_view text, uint8_t colour, int scale, int extraGap) {
   return DrawTextScaled(image, x, y, text, colour, scale, scale, scale + extraGap);
 }
 
-void DrawTextCentred(Image& image, int centreX, int y, std::string_view text, uint8_t colour,
-                     int scale, int extraGap) {
-  DrawText(image, centreX - TextWidth(text, scale, extraGap) / 2, y, text, colour, scale,
-           extraGap);
+void DrawTextCentred(Image& image, int centreX, int y, std::string_view text, uint8_t colour, int scale, int extraGap) {
+  DrawText(image, centreX - TextWidth(text, scale, extraGap) / 2, y, text, colour, scale, extraGap);
 }
 
 int SpreadGap(std::string_view text, int span) {
@@ -143,8 +136,8 @@ void DrawSpreadText(Image& image, int x1, int x2, int y, std::string_view text, 
   }
 }
 
-void DrawSpreadBlock(Image& image, int x1, int x2, int y1, int y2,
-                     const std::vector<std::string_view>& lines, uint8_t colour) {
+void DrawSpreadBlock(Image& image, int x1, int x2, int y1, int y2, const std::vector<std::string_view>& lines,
+                     uint8_t colour) {
   constexpr int kRows = 7;  // the height of a line at scale 1
   const int span = x2 - x1 + 1;
   size_t widest = 0;
@@ -156,10 +149,8 @@ void DrawSpreadBlock(Image& image, int x1, int x2, int y1, int y2,
   const int spare = y2 - y1 + 1 - kRows * static_cast<int>(lines.size());
   int y = y1;
   for (int i = 0; i <= gaps; ++i) {
-    if (size_t(i) == widest)
-      DrawSpreadText(image, x1, x2, y, lines[i], colour);
-    else
-      DrawText(image, x1 + (span - TextWidth(lines[i], 1, gap)) / 2, y, lines[i], colour, 1, gap);
+    if (size_t(i) == widest) DrawSpreadText(image, x1, x2, y, lines[i], colour);
+    else DrawText(image, x1 + (span - TextWidth(lines[i], 1, gap)) / 2, y, lines[i], colour, 1, gap);
     y += kRows;
     if (i < gaps) y += (spare * (i + 1)) / gaps - (spare * i) / gaps;
   }

@@ -130,11 +130,10 @@ int LogoLetter(drawing::Mask& mask, int x, char letter) {
     case 'K': {
       constexpr int w = 17;
       box(x, t, x + kStem - 1, b);
-      drawing::FillPolygon(mask, {double(x + kStem), double(mid), double(x + w - 6), double(t),
-                                  double(x + w), double(t), double(x + kStem + 4),
-                                  double(mid + kBar / 2), double(x + w), double(b + 1),
-                                  double(x + w - 6), double(b + 1), double(x + kStem),
-                                  double(mid + kBar)});
+      drawing::FillPolygon(
+          mask, {double(x + kStem), double(mid), double(x + w - 6), double(t), double(x + w), double(t),
+                 double(x + kStem + 4), double(mid + kBar / 2), double(x + w), double(b + 1), double(x + w - 6),
+                 double(b + 1), double(x + kStem), double(mid + kBar)});
       return w;
     }
   }

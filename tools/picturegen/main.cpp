@@ -32,8 +32,7 @@ bool MakeFolder(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (!error) return true;
-  std::fprintf(stderr, "voranthe-picturegen: cannot create %s: %s\n", dir.c_str(),
-               error.message().c_str());
+  std::fprintf(stderr, "voranthe-picturegen: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
   return false;
 }
 

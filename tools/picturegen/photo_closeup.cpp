@@ -116,8 +116,8 @@ Image DrawCloseUpPicture() {
       .supersample = 3, .maxDistance = 20.0f, .shadowStep = 0.03f, .aoRadius = 0.08f, .ambient = 0.07f};
   const Development development = {
       .vignette = 0.4f, .soften = 0.2f, .print = {.exposure = 0.36f, .contrast = 1.2f, .grain = 0.03f, .seed = 47}};
-  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
-                 settings, development);
+  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights, settings,
+                 development);
   DrawSpreadText(image, 10, 161, 178, "HALVARD", 255);
   return image;
 }

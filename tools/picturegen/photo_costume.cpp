@@ -90,7 +90,8 @@ class CostumeScene : public PhotoScene {
       for (int i = 0; i < beads; ++i) {
         float t = -1.0f + 2.0f * i / (beads - 1);
         float sag = 0.28f + strand * 0.22f;
-        Vec3 c{t * (0.36f + strand * 0.1f), 8.0f - sag * (1.0f - t * t), 0.2f + 0.22f * (1.0f - t * t) + strand * 0.06f};
+        Vec3 c{t * (0.36f + strand * 0.1f), 8.0f - sag * (1.0f - t * t),
+               0.2f + 0.22f * (1.0f - t * t) + strand * 0.06f};
         take(SdSphere(p - c, 0.055f + 0.01f * strand), kJewel);
       }
     }
@@ -185,7 +186,8 @@ class CostumeScene : public PhotoScene {
         return s;
       }
       case kJewel: {
-        float facet = Hash3(static_cast<int>(p.x * 60.0f), static_cast<int>(p.y * 60.0f), static_cast<int>(p.z * 60.0f));
+        float facet = Hash3(static_cast<int>(p.x * 60.0f), static_cast<int>(p.y * 60.0f),
+                            static_cast<int>(p.z * 60.0f));
         s.albedo = 0.5f;
         s.specular = 4.0f;
         s.shininess = 120.0f;
@@ -252,8 +254,8 @@ Image DrawCostumePicture() {
       .vignette = 0.5f,
       .soften = 0.15f,
       .print = {.exposure = 0.37f, .contrast = 1.15f, .blackPoint = 0.03f, .grain = 0.028f, .seed = 19}};
-  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
-                 settings, development);
+  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights, settings,
+                 development);
   DrawSpreadText(image, 27, 268, 128, "ENTERTAINMENT BY", 255);
   DrawSpreadText(image, 73, 226, 142, "MADAME ORVELLA", 255);
   DrawSpreadText(image, 55, 245, 152, "NOT INVOLVED IN THIS DEMO", 255);

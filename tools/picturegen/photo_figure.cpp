@@ -24,8 +24,7 @@ Vec3 JointBetween(Vec3 root, Vec3 end, float upper, float lower, Vec3 hint) {
   return root + dir * along + bend * out;
 }
 
-float HandDistance(Vec3 p, Vec3 wrist, Vec3 forward, Vec3 back, float size, float curl,
-                   float thumbSide) {
+float HandDistance(Vec3 p, Vec3 wrist, Vec3 forward, Vec3 back, float size, float curl, float thumbSide) {
   Frame f = FrameAlong(wrist, forward, back);
   Vec3 q = f.ToLocal(p) * (1.0f / size);
   q.x *= -thumbSide;
@@ -49,8 +48,7 @@ float HandDistance(Vec3 p, Vec3 wrist, Vec3 forward, Vec3 back, float size, floa
   Vec3 t0{-0.19f, -0.04f, 0.08f};
   Vec3 t1 = t0 + Normalize(Vec3{-0.35f, -0.35f - 0.3f * curl, 0.8f}) * 0.2f;
   Vec3 t2 = t1 + Normalize(Vec3{0.1f + 0.4f * curl, -0.3f - 0.3f * curl, 0.9f}) * 0.17f;
-  d = SmoothMin(d, std::min(SdRoundCone(q, t0, t1, 0.07f, 0.052f), SdRoundCone(q, t1, t2, 0.052f, 0.042f)),
-                0.05f);
+  d = SmoothMin(d, std::min(SdRoundCone(q, t0, t1, 0.07f, 0.052f), SdRoundCone(q, t1, t2, 0.052f, 0.042f)), 0.05f);
   return d * size;
 }
 
@@ -78,8 +76,10 @@ float SuitDistance(const SuitShape& s, Vec3 p) {
   float lean = s.hunch * (p.y - s.waistY);
   Vec3 q{p.x, p.y, p.z - lean};
   float d = SdEllipsoid(q - Vec3{0.0f, s.chestY, 0.0f}, Vec3{s.shoulderHalf * 0.86f, 1.05f, 0.62f});
-  d = SmoothMin(d, SdCapsule(q, Vec3{-s.shoulderHalf + 0.25f, s.shoulderY - 0.28f, -0.06f},
-                             Vec3{s.shoulderHalf - 0.25f, s.shoulderY - 0.28f, -0.06f}, 0.3f), 0.35f);
+  d = SmoothMin(d,
+                SdCapsule(q, Vec3{-s.shoulderHalf + 0.25f, s.shoulderY - 0.28f, -0.06f},
+                          Vec3{s.shoulderHalf - 0.25f, s.shoulderY - 0.28f, -0.06f}, 0.3f),
+                0.35f);
   d = SmoothMin(d, SdEllipsoid(q - Vec3{0.0f, s.waistY, 0.06f}, Vec3{0.92f, 0.95f, 0.63f}), 0.4f);
   d = SmoothMin(d, SdEllipsoid(q - Vec3{0.0f, s.hipY + 0.35f, 0.0f}, Vec3{1.0f, 0.55f, 0.68f}), 0.3f);
   d = SmoothMax(d, s.hipY - p.y, 0.05f);

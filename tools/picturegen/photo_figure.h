@@ -30,8 +30,7 @@ inline float Limb(Vec3 p, Vec3 a, Vec3 b, float ra, float rb) { return SdRoundCo
 // A hand from the wrist along forward, its back facing back; curl 0 is flat, 1 a fist.
 // The hand is about one head unit long at size 1; thumbSide -1 or +1 says on which side of
 // the frame's x axis the thumb lies (a left and a right hand).
-float HandDistance(Vec3 p, Vec3 wrist, Vec3 forward, Vec3 back, float size, float curl,
-                   float thumbSide);
+float HandDistance(Vec3 p, Vec3 wrist, Vec3 forward, Vec3 back, float size, float curl, float thumbSide);
 
 // Soft ridges of cloth: a displacement (to add to a distance) of folds running along the
 // given direction, with their spacing and depth, broken up by noise.
@@ -43,14 +42,14 @@ enum class SuitPart { kJacket, kLapel, kShirt, kTie, kButton };
 // A man's suit jacket on the upper body, in the figure's own frame (y up from the seat or
 // floor, z forward, chest centred on x = 0). chestY is the height of the chest's centre.
 struct SuitShape {
-  float chestY = 5.0f;       // the chest's centre
-  float shoulderY = 5.9f;    // top of the shoulders
+  float chestY = 5.0f;     // the chest's centre
+  float shoulderY = 5.9f;  // top of the shoulders
   float waistY = 3.7f;
-  float hipY = 2.9f;         // where the jacket ends
+  float hipY = 2.9f;  // where the jacket ends
   float shoulderHalf = 1.15f;
-  float openTop = 6.0f;      // the V of the lapels runs from here...
-  float openBottom = 4.2f;   // ...down to the top button
-  float hunch = 0.0f;        // forward lean of the shoulders
+  float openTop = 6.0f;     // the V of the lapels runs from here...
+  float openBottom = 4.2f;  // ...down to the top button
+  float hunch = 0.0f;       // forward lean of the shoulders
 };
 
 float SuitDistance(const SuitShape& suit, Vec3 p);

@@ -70,8 +70,7 @@ float LowerLipDistance(const HeadShape& s, Vec3 p) {
 
 float MouthLineY(const HeadShape& s, float x) {
   float ax = std::fabs(x) / 0.13f;
-  return -0.376f + s.smile * 0.03f * ax * ax - 0.004f * std::exp(-ax * ax * 30.0f) -
-         s.mouthOpen * 0.03f;
+  return -0.376f + s.smile * 0.03f * ax * ax - 0.004f * std::exp(-ax * ax * 30.0f) - s.mouthOpen * 0.03f;
 }
 
 // How much a point of the upper lip lies under the moustache, 0..1.
@@ -93,8 +92,7 @@ float SkinDistance(const HeadShape& s, Vec3 p) {
   // Lower face and jaw.
   float jawW = (woman ? 0.27f : 0.305f) * s.jawWidth;
   d = SmoothMin(d, SdEllipsoid(p - Vec3{0, -0.25f, 0.05f}, Vec3{jawW, 0.42f, 0.40f}), 0.13f);
-  float angle = SdEllipsoid(m - Vec3{0.205f * s.jawWidth, -0.43f, -0.03f},
-                            Vec3{woman ? 0.06f : 0.085f, 0.11f, 0.17f});
+  float angle = SdEllipsoid(m - Vec3{0.205f * s.jawWidth, -0.43f, -0.03f}, Vec3{woman ? 0.06f : 0.085f, 0.11f, 0.17f});
   d = SmoothMin(d, angle, 0.1f);
   // Cheekbones and the soft cheeks below them.
   Vec3 zyg = RotateY(m - Vec3{0.29f, -0.075f, 0.17f}, 0.38f);
@@ -109,8 +107,8 @@ float SkinDistance(const HeadShape& s, Vec3 p) {
   // A soft dip under the lower lip, above the chin.
   d = Cut(d, SdEllipsoid(p - Vec3{0, -0.49f, 0.50f}, Vec3{0.07f, 0.025f, 0.04f}), 0.05f);
   // Brow ridge, temples and the eye sockets.
-  d = SmoothMin(d, SdEllipsoid(m - Vec3{0.13f, 0.10f, 0.38f},
-                               Vec3{0.14f, 0.06f, 0.08f * (woman ? 0.9f : 1.0f) * s.brow}), 0.06f);
+  d = SmoothMin(
+      d, SdEllipsoid(m - Vec3{0.13f, 0.10f, 0.38f}, Vec3{0.14f, 0.06f, 0.08f * (woman ? 0.9f : 1.0f) * s.brow}), 0.06f);
   d = Cut(d, SdSphere(m - Vec3{0.44f, 0.16f, 0.26f}, 0.06f), 0.1f);
   if (!woman) {
     // A man's cheek falls in a little below the cheekbone.
@@ -119,8 +117,7 @@ float SkinDistance(const HeadShape& s, Vec3 p) {
   d = Cut(d, SdEllipsoid(m - Vec3{kEyeX, 0.01f, 0.40f}, Vec3{0.078f, 0.05f, 0.042f}), 0.035f);
   // Nose: bridge, tip, wings and nostrils.
   float nl = s.noseLength, nw = s.noseWidth * (woman ? 0.9f : 1.0f);
-  float bridge = SdRoundCone(p, Vec3{0, 0.05f, 0.39f}, Vec3{0, -0.15f * nl, 0.52f}, 0.036f * nw,
-                             0.044f * nw);
+  float bridge = SdRoundCone(p, Vec3{0, 0.05f, 0.39f}, Vec3{0, -0.15f * nl, 0.52f}, 0.036f * nw, 0.044f * nw);
   d = SmoothMin(d, bridge, 0.06f);
   float body = SdEllipsoid(p - Vec3{0, -0.16f * nl, 0.45f}, Vec3{0.075f * nw, 0.10f * nl, 0.07f});
   d = SmoothMin(d, body, 0.05f);
@@ -169,8 +166,7 @@ float SkinDistance(const HeadShape& s, Vec3 p) {
   d = SmoothMin(d, ear, 0.03f);
   // Neck.
   float nr = woman ? 0.185f : 0.26f;
-  float neck = SdRoundCone(p, Vec3{0, -0.30f, -0.17f}, Vec3{0, -0.35f - 1.05f * s.neckLength, -0.10f},
-                           nr, nr * 1.12f);
+  float neck = SdRoundCone(p, Vec3{0, -0.30f, -0.17f}, Vec3{0, -0.35f - 1.05f * s.neckLength, -0.10f}, nr, nr * 1.12f);
   d = SmoothMin(d, neck, 0.14f);
   return d;
 }
@@ -199,12 +195,9 @@ float LongWavesDistance(const HeadShape&, Vec3 p) {
   float wave = (0.03f * std::sin(p.y * 8.0f + side * 0.8f) + 0.012f * std::sin(p.y * 19.0f + p.z * 6.0f)) * fall;
   Vec3 w{ax + wave, p.y, p.z + 0.5f * wave};
   float locks = SdRoundCone(w, Vec3{0.40f, 0.15f, 0.02f}, Vec3{0.50f, -1.0f, 0.12f}, 0.11f, 0.08f);
-  locks = SmoothMin(locks, SdRoundCone(w, Vec3{0.44f, 0.15f, -0.1f}, Vec3{0.58f, -1.1f, -0.05f},
-                                       0.14f, 0.1f), 0.14f);
-  locks = SmoothMin(locks, SdRoundCone(w, Vec3{0.36f, 0.1f, -0.3f}, Vec3{0.48f, -1.2f, -0.25f},
-                                       0.17f, 0.11f), 0.14f);
-  locks = SmoothMin(locks, SdRoundCone(p, Vec3{0.0f, 0.05f, -0.42f}, Vec3{0.0f, -1.2f, -0.42f},
-                                       0.27f, 0.22f), 0.14f);
+  locks = SmoothMin(locks, SdRoundCone(w, Vec3{0.44f, 0.15f, -0.1f}, Vec3{0.58f, -1.1f, -0.05f}, 0.14f, 0.1f), 0.14f);
+  locks = SmoothMin(locks, SdRoundCone(w, Vec3{0.36f, 0.1f, -0.3f}, Vec3{0.48f, -1.2f, -0.25f}, 0.17f, 0.11f), 0.14f);
+  locks = SmoothMin(locks, SdRoundCone(p, Vec3{0.0f, 0.05f, -0.42f}, Vec3{0.0f, -1.2f, -0.42f}, 0.27f, 0.22f), 0.14f);
   // The locks stay clear of the face and the front of the neck.
   locks = Cut(locks, SdEllipsoid(p - Vec3{0, -0.45f, 0.55f}, Vec3{0.33f, 0.75f, 0.5f}), 0.06f);
   float d = SmoothMin(cap, locks, 0.12f);
@@ -218,8 +211,7 @@ float LongWavesDistance(const HeadShape&, Vec3 p) {
 
 float ShortDistance(const HeadShape& s, Vec3 p) {
   float thick = s.hair == HairStyle::kCropped ? 0.015f : (s.hair == HairStyle::kHidden ? 0.01f : 0.035f);
-  float cap = SdEllipsoid(p - Vec3{0.0f, 0.16f, -0.085f},
-                          Vec3{0.42f + thick, 0.52f + thick * 1.3f, 0.55f + thick});
+  float cap = SdEllipsoid(p - Vec3{0.0f, 0.16f, -0.085f}, Vec3{0.42f + thick, 0.52f + thick * 1.3f, 0.55f + thick});
   if (s.hair == HairStyle::kSlickedBack) {
     cap = SmoothMin(cap, SdEllipsoid(p - Vec3{0.0f, 0.50f, 0.12f}, Vec3{0.30f, 0.16f, 0.30f}), 0.12f);
   } else if (s.hair == HairStyle::kShortParted) {
@@ -233,7 +225,7 @@ float ShortDistance(const HeadShape& s, Vec3 p) {
   float window = std::max(p.y - hairline, -0.02f - p.z);
   cap = Cut(cap, window, 0.03f);
   cap += thick * 0.7f * (1.0f - SmoothStep(0.0f, 0.12f, window));  // thinner at the hairline
-  cap += thick * 0.5f * (1.0f - SmoothStep(0.0f, 0.35f, p.y));       // and close at the sides
+  cap += thick * 0.5f * (1.0f - SmoothStep(0.0f, 0.35f, p.y));     // and close at the sides
   cap = Cut(cap, SdEllipsoid(m - Vec3{0.42f, -0.10f, -0.04f}, Vec3{0.14f, 0.19f, 0.14f}), 0.04f);
   cap = Cut(cap, p.y + 0.30f - 0.35f * std::max(p.z + 0.2f, 0.0f), 0.04f);
   // Combed strands.
@@ -389,7 +381,8 @@ Surface HairLook(const HeadShape& s, Vec3 p, Vec3 n) {
   float rh = std::max(0.05f, std::sqrt(c.x * c.x + c.z * c.z));
   float top = Clamp(n.y, 0.0f, 1.0f);
   Vec3 along = Normalize(Vec3{c.x / rh * top, -(1.0f - top) - 0.05f, c.z / rh * top});
-  if (s.hair != HairStyle::kLongWaves) along = Normalize(Vec3{0.0f, -0.3f - 0.7f * (1.0f - top), 1.0f} * Vec3{1, 1, c.z > 0 ? -1.0f : 1.0f});
+  if (s.hair != HairStyle::kLongWaves)
+    along = Normalize(Vec3{0.0f, -0.3f - 0.7f * (1.0f - top), 1.0f} * Vec3{1, 1, c.z > 0 ? -1.0f : 1.0f});
   Vec3 t = Normalize(along - n * Dot(along, n));
   float across, alongC;
   StrandCoordinates(p, across, alongC);
@@ -419,15 +412,17 @@ Surface SkinLook(const HeadShape& s, Vec3 p) {
                   Blob(m, Vec3{0.06f, -0.22f, 0.47f}, Vec3{0.03f, 0.03f, 0.1f});
   float pale = Blob(m, Vec3{0.0f, 0.28f, 0.4f}, Vec3{0.2f, 0.12f, 0.3f}) +
                0.5f * Blob(m, Vec3{0.0f, -0.05f, 0.45f}, Vec3{0.03f, 0.12f, 0.2f});
-  float tone = s.skinTone * (1.0f - 0.10f * aroundEyes - (s.feminine ? 0.05f : 0.08f) * flush -
-                             0.07f * noseRed + 0.04f * pale + 0.035f * Fbm(p * 5.0f, 2)) *
+  float tone = s.skinTone *
+               (1.0f - 0.10f * aroundEyes - (s.feminine ? 0.05f : 0.08f) * flush - 0.07f * noseRed + 0.04f * pale +
+                0.035f * Fbm(p * 5.0f, 2)) *
                (1.0f + 0.025f * ValueNoise(p * 150.0f) + 0.02f * ValueNoise(p * 37.0f));
   out.albedo = tone;
   // The oily forehead, nose and chin shine; the cheeks less.
   float oily = Clamp(Blob(m, Vec3{0.0f, 0.25f, 0.42f}, Vec3{0.16f, 0.12f, 0.3f}) +
-                     Blob(m, Vec3{0.0f, -0.12f, 0.5f}, Vec3{0.05f, 0.14f, 0.2f}) +
-                     0.6f * Blob(m, Vec3{0.0f, -0.58f, 0.4f}, Vec3{0.08f, 0.06f, 0.2f}) +
-                     0.4f * Blob(m, Vec3{0.25f, -0.09f, 0.3f}, Vec3{0.07f, 0.05f, 0.2f}), 0.0f, 1.0f);
+                         Blob(m, Vec3{0.0f, -0.12f, 0.5f}, Vec3{0.05f, 0.14f, 0.2f}) +
+                         0.6f * Blob(m, Vec3{0.0f, -0.58f, 0.4f}, Vec3{0.08f, 0.06f, 0.2f}) +
+                         0.4f * Blob(m, Vec3{0.25f, -0.09f, 0.3f}, Vec3{0.07f, 0.05f, 0.2f}),
+                     0.0f, 1.0f);
   out.specular = (s.feminine ? 0.05f : 0.07f) + (s.feminine ? 0.10f : 0.16f) * oily;
   out.shininess = 14.0f + 26.0f * oily;
   out.wrap = 0.32f;
@@ -460,8 +455,8 @@ Surface SkinLook(const HeadShape& s, Vec3 p) {
     float lash = 1.0f - SmoothStep(0.003f, s.feminine ? 0.011f : 0.007f, q.y - upper);
     lash *= SmoothStep(-0.004f, 0.0f, q.y - upper) * (1.0f - SmoothStep(0.9f, 1.15f, std::fabs(u)));
     out.albedo = Mix(out.albedo, 0.03f, lash * (s.feminine ? 0.95f : 0.6f));
-    float lowerLash = (1.0f - SmoothStep(0.002f, 0.006f, lower - q.y)) *
-                      SmoothStep(-0.003f, 0.0f, lower - q.y) * (1.0f - SmoothStep(0.7f, 1.1f, std::fabs(u)));
+    float lowerLash = (1.0f - SmoothStep(0.002f, 0.006f, lower - q.y)) * SmoothStep(-0.003f, 0.0f, lower - q.y) *
+                      (1.0f - SmoothStep(0.7f, 1.1f, std::fabs(u)));
     out.albedo = Mix(out.albedo, 0.1f, lowerLash * (s.feminine ? 0.5f : 0.2f));
     if (s.feminine) {
       float lid = SmoothStep(0.0f, 0.012f, q.y - upper) * (1.0f - SmoothStep(0.03f, 0.06f, q.y - upper));
@@ -470,7 +465,8 @@ Surface SkinLook(const HeadShape& s, Vec3 p) {
   }
   float tash = onLips ? 0.0f : MoustacheAmount(s, p);
   if (tash > 0) {
-    float hairs = 0.7f + 0.3f * ValueNoise(Vec3{p.x * 320.0f + p.y * 120.0f * (p.x > 0 ? 1.0f : -1.0f), p.y * 50.0f, 3.0f});
+    float hairs = 0.7f +
+                  0.3f * ValueNoise(Vec3{p.x * 320.0f + p.y * 120.0f * (p.x > 0 ? 1.0f : -1.0f), p.y * 50.0f, 3.0f});
     out.albedo = Mix(out.albedo, s.hairTone * hairs, tash);
     out.specular *= 1.0f - tash;
   }
@@ -479,7 +475,7 @@ Surface SkinLook(const HeadShape& s, Vec3 p) {
     float beard = SmoothStep(-0.27f, -0.36f, p.y) * SmoothStep(0.0f, 0.2f, p.z);
     beard *= 1.0f - SmoothStep(0.26f, 0.36f, ax + 0.15f * (p.y + 0.3f));
     beard = std::max(beard, SmoothStep(-0.29f, -0.31f, p.y) * (1.0f - SmoothStep(0.1f, 0.14f, ax)) *
-                               SmoothStep(-0.36f, -0.34f, -p.y - 0.02f));
+                                SmoothStep(-0.36f, -0.34f, -p.y - 0.02f));
     if (!onLips) {
       float stubble = 0.5f + 0.5f * Hash3(static_cast<int>(p.x * 500), static_cast<int>(p.y * 500),
                                           static_cast<int>(p.z * 500));
@@ -507,8 +503,7 @@ Surface HeadLook(const HeadShape& s, int material, Vec3 p, Vec3 n) {
   }
 }
 
-Surface PosedHeadLook(const HeadShape& shape, const HeadPose& pose, int material, Vec3 world,
-                      Vec3 normal) {
+Surface PosedHeadLook(const HeadShape& shape, const HeadPose& pose, int material, Vec3 world, Vec3 normal) {
   Surface s = HeadLook(shape, material, HeadLocal(pose, world), HeadLocalDirection(pose, normal));
   s.strand = HeadWorldDirection(pose, s.strand);
   return s;

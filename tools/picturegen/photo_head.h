@@ -25,25 +25,25 @@ enum class HairStyle {
 };
 
 struct HeadShape {
-  bool feminine = false;     // finer brows, lash line and painted lips; otherwise beard shadow
+  bool feminine = false;  // finer brows, lash line and painted lips; otherwise beard shadow
   float jawWidth = 1.0f;
   float chin = 1.0f;
-  float brow = 1.0f;         // prominence of the brow ridge
-  float lips = 1.0f;         // fullness of the lips
+  float brow = 1.0f;  // prominence of the brow ridge
+  float lips = 1.0f;  // fullness of the lips
   float noseLength = 1.0f;
   float noseWidth = 1.0f;
   float cheeks = 1.0f;
   float eyeOpen = 1.0f;
-  Vec3 gaze{0, 0, 1};        // where the eyes look, in head space
-  float smile = 0.0f;        // lift of the mouth corners
-  float mouthOpen = 0.0f;    // 0 closed .. 1 singing
-  float browLift = 0.0f;     // raising of the inner brows (singing, surprise)
+  Vec3 gaze{0, 0, 1};      // where the eyes look, in head space
+  float smile = 0.0f;      // lift of the mouth corners
+  float mouthOpen = 0.0f;  // 0 closed .. 1 singing
+  float browLift = 0.0f;   // raising of the inner brows (singing, surprise)
   HairStyle hair = HairStyle::kShortParted;
-  float hairTone = 0.15f;    // albedo of the hair
-  float skinTone = 0.55f;    // albedo of the skin
+  float hairTone = 0.15f;  // albedo of the hair
+  float skinTone = 0.55f;  // albedo of the skin
   float neckLength = 1.0f;
-  float moustache = 0.0f;    // 0 none .. 1 full
-  float stubble = 0.5f;      // darkness of the beard shadow (men)
+  float moustache = 0.0f;  // 0 none .. 1 full
+  float stubble = 0.5f;    // darkness of the beard shadow (men)
 };
 
 // Position of the head in a scene: world = position + scale * Ry(yaw) Rx(pitch) Rz(roll) local.
@@ -63,5 +63,4 @@ float HeadDistance(const HeadShape& shape, Vec3 p, int& material);
 float PosedHeadDistance(const HeadShape& shape, const HeadPose& pose, Vec3 world, int& material);
 // The surface of a head material at a point and normal given in head space.
 Surface HeadLook(const HeadShape& shape, int material, Vec3 p, Vec3 n);
-Surface PosedHeadLook(const HeadShape& shape, const HeadPose& pose, int material, Vec3 world,
-                      Vec3 normal);
+Surface PosedHeadLook(const HeadShape& shape, const HeadPose& pose, int material, Vec3 world, Vec3 normal);

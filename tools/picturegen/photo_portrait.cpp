@@ -112,7 +112,6 @@ Image DrawPortraitPicture() {
       .vignette = 0.35f,
       .soften = 0.3f,
       .print = {.exposure = 0.27f, .contrast = 1.3f, .grain = 0.025f, .seed = 31, .maxIndex = 197}};
-  TakePhotograph(image, kLeft, 0, kRight - kLeft + 1, Image::kHeight, scene, camera, lights,
-                 settings, development);
+  TakePhotograph(image, kLeft, 0, kRight - kLeft + 1, Image::kHeight, scene, camera, lights, settings, development);
   return image;
 }

@@ -86,8 +86,7 @@ class SeatedScene : public PhotoScene {
     take(legs, kTrousers);
     // Arms in the sleeves, hands resting on the thighs.
     for (float side : {-1.0f, 1.0f}) {
-      Vec3 shoulder{side * 1.02f, 5.5f, -0.02f}, elbow{side * 1.28f, 3.95f, 0.45f},
-          wrist{side * 0.78f, 3.45f, 1.95f};
+      Vec3 shoulder{side * 1.02f, 5.5f, -0.02f}, elbow{side * 1.28f, 3.95f, 0.45f}, wrist{side * 0.78f, 3.45f, 1.95f};
       float upper = Limb(q, shoulder, elbow, 0.37f, 0.31f);
       float fore = Limb(q, elbow, wrist, 0.31f, 0.25f);
       float sleeve = SmoothMin(upper, fore, 0.08f);
@@ -102,8 +101,10 @@ class SeatedScene : public PhotoScene {
     // The chair: seat, legs and the top of its back.
     float seat = SdRoundBox(q - Vec3{0.0f, 2.45f, 0.2f}, Vec3{1.05f, 0.08f, 1.0f}, 0.05f);
     for (float sx : {-0.95f, 0.95f})
-      for (float sz : {-0.7f, 1.1f}) seat = std::min(seat, SdCapsule(q, Vec3{sx, 2.4f, sz}, Vec3{sx * 1.05f, 0.0f, sz * 1.05f}, 0.08f));
-    for (float sx : {-0.9f, 0.9f}) seat = std::min(seat, SdCapsule(q, Vec3{sx, 2.45f, -0.75f}, Vec3{sx, 5.4f, -0.95f}, 0.08f));
+      for (float sz : {-0.7f, 1.1f})
+        seat = std::min(seat, SdCapsule(q, Vec3{sx, 2.4f, sz}, Vec3{sx * 1.05f, 0.0f, sz * 1.05f}, 0.08f));
+    for (float sx : {-0.9f, 0.9f})
+      seat = std::min(seat, SdCapsule(q, Vec3{sx, 2.45f, -0.75f}, Vec3{sx, 5.4f, -0.95f}, 0.08f));
     seat = std::min(seat, SdRoundBox(q - Vec3{0.0f, 5.2f, -0.92f}, Vec3{0.98f, 0.22f, 0.06f}, 0.04f));
     take(seat, kWood);
     return d;
@@ -196,8 +197,8 @@ Image DrawSeatedPicture() {
       .vignette = 0.45f,
       .soften = 0.15f,
       .print = {.exposure = 0.55f, .contrast = 1.15f, .blackPoint = 0.04f, .grain = 0.02f, .seed = 5}};
-  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
-                 settings, development);
+  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights, settings,
+                 development);
   DrawTextCentred(image, 102, 162, "CODING BY", 255, 1, 2);
   DrawTextCentred(image, 102, 171, "HALVARD", 255, 1, 2);
   // The joke caption, both lines spaced alike, the longer one spanning its columns.

@@ -28,17 +28,17 @@ struct Singer {
   Vec3 place;
   float yaw = 0;
   HeadShape face;
-  HeadPose head;         // in the world
+  HeadPose head;  // in the world
   SuitShape suit;
   float jacketTone = 0.05f;
-  Vec3 shoulders[2];     // his right (x < 0) and left
+  Vec3 shoulders[2];  // his right (x < 0) and left
   Vec3 elbows[2];
   Vec3 wrists[2];
   Vec3 handForward[2];
   Vec3 handBack[2];
   float curl[2] = {0.2f, 0.2f};
-  Vec3 micHead;          // the grille's centre, in his coordinates
-  Vec3 micAxis;          // from the grille along the handle
+  Vec3 micHead;  // the grille's centre, in his coordinates
+  Vec3 micAxis;  // from the grille along the handle
   Vec3 standTop;
 
   Vec3 ToLocal(Vec3 w) const { return RotateY(w - place, -yaw); }
@@ -162,7 +162,8 @@ class StageScene : public PhotoScene {
       float upper = Limb(q, s.shoulders[i], s.elbows[i], 0.37f, 0.31f);
       float fore = Limb(q, s.elbows[i], s.wrists[i], 0.31f, 0.25f);
       float sleeve = SmoothMin(upper, fore, 0.08f);
-      if (sleeve < 0.15f) sleeve += Folds(q, Normalize(s.elbows[i] - s.shoulders[i]), 0.3f, 0.025f, side * 5.0f + index);
+      if (sleeve < 0.15f)
+        sleeve += Folds(q, Normalize(s.elbows[i] - s.shoulders[i]), 0.3f, 0.025f, side * 5.0f + index);
       take(sleeve, kSuit);
       Vec3 along = Normalize(s.wrists[i] - s.elbows[i]);
       Vec3 cuffEnd = s.wrists[i] + along * 0.08f;
@@ -298,8 +299,8 @@ Image DrawStagePicture() {
       .vignette = 0.4f,
       .soften = 0.15f,
       .print = {.exposure = 0.6f, .contrast = 1.15f, .blackPoint = 0.03f, .grain = 0.028f, .seed = 73}};
-  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights,
-                 settings, development);
+  TakePhotograph(image, kLeft, kTop, kRight - kLeft + 1, kBottom - kTop + 1, scene, camera, lights, settings,
+                 development);
   // The roles at the left, one below the other, filling their box.
   DrawSpreadBlock(image, 2, 45, 40, 80, {"CODER", "GFX", "DESIGN", "MUSIC"}, 255);
   DrawSpreadText(image, 51, 269, 177, "ZOLTIK AND PERRIX", 255);

@@ -34,6 +34,5 @@ struct Development {
 
 // Exposes the scene into a film of width x height, develops it and prints it into the
 // picture with its top-left at (x, y).
-void TakePhotograph(Image& image, int x, int y, int width, int height, const PhotoScene& scene,
-                    const Camera& camera, const std::vector<Light>& lights,
-                    const RenderSettings& settings, const Development& development);
+void TakePhotograph(Image& image, int x, int y, int width, int height, const PhotoScene& scene, const Camera& camera,
+                    const std::vector<Light>& lights, const RenderSettings& settings, const Development& development);

@@ -21,8 +21,7 @@ struct Marcher {
 
   Vec3 Normal(Vec3 p, float e) const {
     const Vec3 k0{1, -1, -1}, k1{-1, -1, 1}, k2{-1, 1, -1}, k3{1, 1, 1};
-    Vec3 n = k0 * Map(p + k0 * e) + k1 * Map(p + k1 * e) + k2 * Map(p + k2 * e) +
-             k3 * Map(p + k3 * e);
+    Vec3 n = k0 * Map(p + k0 * e) + k1 * Map(p + k1 * e) + k2 * Map(p + k2 * e) + k3 * Map(p + k3 * e);
     return Normalize(n);
   }
 
@@ -34,7 +33,8 @@ struct Marcher {
       res = std::min(res, k * h / t);
       if (res < 0.001f) return 0.0f;
       // Small steps near surfaces (for the penumbra), long ones through empty space.
-      t += h > 3.0f * settings.shadowStep ? h * 0.9f : Clamp(h * 0.9f, settings.shadowStep * 0.05f, settings.shadowStep);
+      t += h > 3.0f * settings.shadowStep ? h * 0.9f
+                                          : Clamp(h * 0.9f, settings.shadowStep * 0.05f, settings.shadowStep);
     }
     res = Clamp(res, 0.0f, 1.0f);
     return res * res * (3 - 2 * res);
@@ -80,8 +80,7 @@ struct Marcher {
   }
 
   // Radiance and distance along one camera ray.
-  void Trace(Vec3 ro, Vec3 rd, float pixelAngle, const std::vector<Light>& lights, float& light,
-             float& depth) const {
+  void Trace(Vec3 ro, Vec3 rd, float pixelAngle, const std::vector<Light>& lights, float& light, float& depth) const {
     float t = 0.0f;
     bool hit = false;
     int material = 0;
@@ -160,8 +159,8 @@ struct Marcher {
 
 }  // namespace
 
-Film RenderPhoto(const PhotoScene& scene, const Camera& camera, const std::vector<Light>& lights,
-                 int width, int height, const RenderSettings& settings) {
+Film RenderPhoto(const PhotoScene& scene, const Camera& camera, const std::vector<Light>& lights, int width, int height,
+                 const RenderSettings& settings) {
   Film film;
   film.width = width;
   film.height = height;

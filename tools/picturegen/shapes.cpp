@@ -52,8 +52,7 @@ float SdTorus(Vec3 p, float major, float minor) {
 float SdCylinder(Vec3 p, float r, float halfHeight) {
   float dx = std::sqrt(p.x * p.x + p.z * p.z) - r;
   float dy = std::fabs(p.y) - halfHeight;
-  float outside = std::sqrt(std::max(dx, 0.0f) * std::max(dx, 0.0f) +
-                            std::max(dy, 0.0f) * std::max(dy, 0.0f));
+  float outside = std::sqrt(std::max(dx, 0.0f) * std::max(dx, 0.0f) + std::max(dy, 0.0f) * std::max(dy, 0.0f));
   return std::min(std::max(dx, dy), 0.0f) + outside;
 }
 

@@ -10,8 +10,8 @@ float SdEllipsoid(Vec3 p, Vec3 radii);  // a close bound, not exact
 float SdCapsule(Vec3 p, Vec3 a, Vec3 b, float r);
 float SdRoundCone(Vec3 p, Vec3 a, Vec3 b, float ra, float rb);
 float SdRoundBox(Vec3 p, Vec3 half, float r);
-float SdTorus(Vec3 p, float major, float minor);          // in the xz plane
-float SdCylinder(Vec3 p, float r, float halfHeight);      // along y
+float SdTorus(Vec3 p, float major, float minor);      // in the xz plane
+float SdCylinder(Vec3 p, float r, float halfHeight);  // along y
 // Smooth union and intersection over a blend width k.
 float SmoothMin(float a, float b, float k);
 float SmoothMax(float a, float b, float k);

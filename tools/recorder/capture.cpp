@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hosts/common/indexed_png.h"
 #include "machine/cp437.h"
 #include "machine/palette.h"
+#include "hosts/common/indexed_png.h"
 #include "platform/platform.h"
 
 namespace {
@@ -96,9 +96,8 @@ std::string CannotWrite(const std::string& path, int error) {
 }
 
 std::string TextFrameJson(const DisplayFrame& frame) {
-  std::string out = "{\"frame\":" + std::to_string(frame.number) +
-                    ",\"ms\":" + std::to_string(frame.timeNs / 1000000) + ",\"scene\":\"" +
-                    std::string(frame.scene) + "\",\"chars\":[";
+  std::string out = "{\"frame\":" + std::to_string(frame.number) + ",\"ms\":" + std::to_string(frame.timeNs / 1000000) +
+                    ",\"scene\":\"" + std::string(frame.scene) + "\",\"chars\":[";
   for (int row = 0; row < 25; ++row) {
     out += row ? ",\"" : "\"";
     for (int col = 0; col < 80; ++col) {
@@ -243,8 +242,8 @@ bool FrameWriter::Failed() {
 }
 
 int FrameWriter::WritePng(Job& job) {
-  const std::vector<uint8_t> png =
-      EncodeIndexedPng(job.width, job.height, job.pixels.data(), job.dac.data(), kFramePngLevel);
+  const std::vector<uint8_t> png = EncodeIndexedPng(job.width, job.height, job.pixels.data(), job.dac.data(),
+                                                    kFramePngLevel);
   if (png.empty()) return ENOMEM;
   FILE* file = std::fopen(job.path.c_str(), "wb");
   if (!file) return errno;

@@ -108,9 +108,9 @@ class FrameWriter {
   FILE* table_ = nullptr;
   long tableBytes_ = 0;  // the table's length up to its last whole line
   std::mutex mutex_;
-  std::condition_variable work_;     // a job to encode, or stopping
-  std::condition_variable written_;  // a job written, or a failure
-  std::condition_variable space_;    // room in the queue, or a failure
+  std::condition_variable work_;             // a job to encode, or stopping
+  std::condition_variable written_;          // a job written, or a failure
+  std::condition_variable space_;            // room in the queue, or a failure
   std::deque<std::unique_ptr<Job>> queued_;  // in the frames' order, until written
   std::deque<Job*> toEncode_;                // the queued jobs not yet taken by an encoder
   bool stopping_ = false;

@@ -23,8 +23,8 @@ VideoClock::VideoClock(FrameRate rate, int64_t fromNs, int64_t toNs) : rate_(rat
 uint64_t VideoClock::SourceOf(int64_t j) const {
   // Clock time of output frame j in seconds: from + j x den / num; the frame shown then is
   // floor(that / period) = floor((from x num + j x den x 1e9) x 35043 / (1e9 x num x 500)).
-  const __int128 at =
-      static_cast<__int128>(fromClockNs_) * rate_.num + static_cast<__int128>(j) * rate_.den * kNsPerSecond;
+  const __int128 at = static_cast<__int128>(fromClockNs_) * rate_.num +
+                      static_cast<__int128>(j) * rate_.den * kNsPerSecond;
   return uint64_t(at * kPeriodDen / (static_cast<__int128>(kNsPerSecond) * rate_.num * kPeriodNum));
 }
 

@@ -19,8 +19,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "hosts/headless/headless_host.h"
 #include "runtime/pc.h"
+#include "hosts/headless/headless_host.h"
 #include "tools/recorder/video_clock.h"
 #include "tools/recorder/video_scaler.h"
 #include "tools/recorder/video_sound.h"
@@ -59,17 +59,17 @@ struct VideoFile::Codecs {
   AVCodecContext* audio = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
-  AVFrame* picture = nullptr;   // the frame handed to the video encoder
-  AVFrame* sound = nullptr;     // one frame of sound for the audio encoder
+  AVFrame* picture = nullptr;  // the frame handed to the video encoder
+  AVFrame* sound = nullptr;    // one frame of sound for the audio encoder
   AVPacket* packet = nullptr;
   std::unique_ptr<SharpScaler> scaler;  // the picture's sharp scaling
   std::unique_ptr<SoundTrack> track;    // the card's sound on the video's clock
   std::unique_ptr<VideoClock> clock;    // which emulated frame each output frame shows
-  PictureArea area;             // where the picture sits in the frame
-  int64_t soundPts = 0;         // sample frames handed to the audio encoder
-  int64_t soundShift = 0;       // added to the sound packets' times (see Open)
-  bool created = false;         // avio made the file
-  bool opened = false;          // and has it open
+  PictureArea area;                     // where the picture sits in the frame
+  int64_t soundPts = 0;                 // sample frames handed to the audio encoder
+  int64_t soundShift = 0;               // added to the sound packets' times (see Open)
+  bool created = false;                 // avio made the file
+  bool opened = false;                  // and has it open
   // The emulated frames' changes, from their flags: the last frame's width, and whether
   // the scaled picture still shows an earlier frame than the last one given.
   int lastWidth = 0;
@@ -110,8 +110,7 @@ void VideoFile::Discard() {
 namespace {
 
 // The picture's encoder settings for its codec.
-void SetPictureOptions(VideoCodec codec, const VideoSettings& settings, AVCodecContext* video,
-                       AVDictionary** options) {
+void SetPictureOptions(VideoCodec codec, const VideoSettings& settings, AVCodecContext* video, AVDictionary** options) {
   if (codec == VideoCodec::kFfv1) {
     // Archive quality: every frame on its own, in RGB exactly as scaled, checked by CRCs; tagged
     // as the lossy files are (BT.709 primaries and transfer), in full-range RGB.
@@ -334,9 +333,8 @@ void VideoFile::Fail(const std::string& what, int code) {
                        code == AVERROR(EFBIG) || code == AVERROR(EIO) || code == AVERROR(EDQUOT) ||
                        code == AVERROR(EROFS) || code == AVERROR(EPIPE);
   if (writing) {
-    error_ = "cannot write " + settings_.path + ": " + AvError(container && container->pb && container->pb->error < 0
-                                                          ? container->pb->error
-                                                          : code);
+    error_ = "cannot write " + settings_.path + ": " +
+             AvError(container && container->pb && container->pb->error < 0 ? container->pb->error : code);
   } else {
     error_ = "--video " + settings_.path + ": " + what + (code < 0 ? ": " + AvError(code) : std::string());
   }
@@ -571,8 +569,8 @@ void VideoFile::DrawProgress(int64_t demoNs, bool last) {
   const int filled = last ? kBarWidth : int(kBarWidth * std::min(1.0, demo / total));
   std::string bar(size_t(filled), '#');
   bar.resize(kBarWidth, '.');
-  std::fprintf(stderr, "\r[%s] %6.1f s of %.1f s  %5.1fx  %3.0f s left ", bar.c_str(), demo,
-               last ? demo : total, speed, left);
+  std::fprintf(stderr, "\r[%s] %6.1f s of %.1f s  %5.1fx  %3.0f s left ", bar.c_str(), demo, last ? demo : total, speed,
+               left);
   if (last) std::fputc('\n', stderr);
   std::fflush(stderr);
 }

@@ -26,27 +26,36 @@ constexpr Extension kExtensions[] = {
 
 const char* MuxerName(Container container) {
   switch (container) {
-    case Container::kMatroska: return "matroska";
-    case Container::kMp4: return "mp4";
-    case Container::kWebm: return "webm";
+    case Container::kMatroska:
+      return "matroska";
+    case Container::kMp4:
+      return "mp4";
+    case Container::kWebm:
+      return "webm";
   }
   return "";
 }
 
 const char* EncoderName(VideoCodec codec) {
   switch (codec) {
-    case VideoCodec::kH264: return "libx264";
-    case VideoCodec::kVp9: return "libvpx-vp9";
-    case VideoCodec::kFfv1: return "ffv1";
+    case VideoCodec::kH264:
+      return "libx264";
+    case VideoCodec::kVp9:
+      return "libvpx-vp9";
+    case VideoCodec::kFfv1:
+      return "ffv1";
   }
   return "";
 }
 
 const char* EncoderName(AudioCodec codec) {
   switch (codec) {
-    case AudioCodec::kAac: return "aac";
-    case AudioCodec::kFlac: return "flac";
-    case AudioCodec::kOpus: return "libopus";
+    case AudioCodec::kAac:
+      return "aac";
+    case AudioCodec::kFlac:
+      return "flac";
+    case AudioCodec::kOpus:
+      return "libopus";
   }
   return "";
 }

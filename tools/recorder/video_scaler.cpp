@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "hosts/common/sharp_scale.h"
 #include "machine/palette.h"
+#include "hosts/common/sharp_scale.h"
 
 SharpScaler::Axis SharpScaler::MakeAxis(int source, int target) {
   Axis axis;

@@ -20,8 +20,8 @@ class SharpScaler {
   // The same picture as BT.709 limited-range YUV: planes Y, Cb, Cr with their strides. The
   // luma plane is the same either way; with halfChroma the colour planes are half as wide and
   // high (4:2:0), each sample the average of the 2x2 pixels it covers (centre-sited).
-  void ScaleYuv(const uint8_t* pixels, int rasterWidth, int rasterHeight, const uint8_t* dac,
-                uint8_t* const planes[3], const int strides[3], bool halfChroma = false);
+  void ScaleYuv(const uint8_t* pixels, int rasterWidth, int rasterHeight, const uint8_t* dac, uint8_t* const planes[3],
+                const int strides[3], bool halfChroma = false);
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -9,7 +9,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-
 namespace {
 
 // How many of the last bytes taken are kept to recognise the stream at the next look.
@@ -20,12 +19,12 @@ constexpr size_t kTailBytes = 256;
 // One opening of the card's output: its format, when it was opened, how much of it is placed.
 struct SoundTrack::Segment {
   AudioFormat format;
-  int64_t startNs = 0;       // demo time of its first sample
-  size_t taken = 0;          // sample frames of the host's stream fed to the resampler
-  bool open = true;          // still growing
-  std::vector<uint8_t> tail; // the last bytes taken, to tell a stream that goes on from a new one
+  int64_t startNs = 0;        // demo time of its first sample
+  size_t taken = 0;           // sample frames of the host's stream fed to the resampler
+  bool open = true;           // still growing
+  std::vector<uint8_t> tail;  // the last bytes taken, to tell a stream that goes on from a new one
   SwrContext* resampler = nullptr;
-  std::vector<float> out;    // the resampler's output, interleaved in the card's channels
+  std::vector<float> out;  // the resampler's output, interleaved in the card's channels
   ~Segment() { swr_free(&resampler); }
 };
 
@@ -39,8 +38,7 @@ int64_t SoundTrack::FrameAt(int64_t ns) const {
   return int64_t(at >= 0 ? (at + 500000000) / 1000000000 : (at - 499999999) / 1000000000);
 }
 
-void SoundTrack::Update(bool opened, const AudioFormat& format, const std::vector<uint8_t>& bytes,
-                        int64_t nowNs) {
+void SoundTrack::Update(bool opened, const AudioFormat& format, const std::vector<uint8_t>& bytes, int64_t nowNs) {
   if (!opened) {
     SilenceTo(FrameAt(nowNs));
     return;
@@ -88,8 +86,7 @@ void SoundTrack::StartSegment(const AudioFormat& format, int64_t startNs) {
   AVChannelLayout layout;
   av_channel_layout_default(&layout, format.channels);
   const AVSampleFormat in = format.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
-  if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLT, kRate, &layout, in, format.rate, 0,
-                          nullptr) < 0 ||
+  if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLT, kRate, &layout, in, format.rate, 0, nullptr) < 0 ||
       swr_init(s.resampler) < 0)
     swr_free(&s.resampler);
   av_channel_layout_uninit(&layout);
