@@ -17,6 +17,8 @@
 #include "machine/screen.h"
 #include "hosts/common/frame_log.h"
 
+// The page's JavaScript, as written (the formatter would take it for C++).
+// clang-format off
 // The page's half of the host (web/voranthe-page.js).
 EM_JS(double, web_time_of_day, (), {
   const d = new Date();
@@ -26,8 +28,9 @@ EM_JS(void, web_program_started, (double ms), { VorantheWeb.startMs = ms; });
 EM_JS(int, web_audio_available, (), { return VorantheWeb.audioAvailable() ? 1 : 0; });
 EM_JS(void, web_audio_open, (int rate, int channels), { VorantheWeb.audioOpen(rate, channels); });
 // The card's stream from its sample frame first on, which is heard at demo time ms.
-EM_JS(void, web_audio_push, (const uint8_t* bytes, int frames, int channels, int bits, double ms),
-      { VorantheWeb.audioPush(HEAPU8, bytes, frames, channels, bits, ms); });
+EM_JS(void, web_audio_push, (const uint8_t* bytes, int frames, int channels, int bits, double ms), {
+  VorantheWeb.audioPush(HEAPU8, bytes, frames, channels, bits, ms);
+});
 EM_JS(void, web_audio_close, (), { VorantheWeb.audioClose(); });
 EM_JS(int, web_next_key, (), { return VorantheWeb.nextKey(); });
 EM_JS(int, web_has_key, (), { return VorantheWeb.hasKey() ? 1 : 0; });
@@ -36,11 +39,16 @@ EM_JS(int, web_paused, (), { return VorantheWeb.paused ? 1 : 0; });
 EM_ASYNC_JS(double, web_wait_while_paused, (), { return await VorantheWeb.whilePaused(); });
 EM_JS(int, web_end_requested, (), { return VorantheWeb.endRequested ? 1 : 0; });
 EM_JS(void, web_scenes_running, (), { VorantheWeb.scenesRunning = true; });
-EM_JS(void, web_scene_started, (const char* name, int length, double ms),
-      { VorantheWeb.sceneStarted(UTF8ToString(name, length), ms); });
-EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, double ms),
-      { VorantheWeb.present(HEAPU8, rgba, width, height, ms); });
-EM_JS(void, web_frame_log, (const char* line, int length), { VorantheWeb.frames.push(UTF8ToString(line, length)); });
+EM_JS(void, web_scene_started, (const char* name, int length, double ms), {
+  VorantheWeb.sceneStarted(UTF8ToString(name, length), ms);
+});
+EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, double ms), {
+  VorantheWeb.present(HEAPU8, rgba, width, height, ms);
+});
+EM_JS(void, web_frame_log, (const char* line, int length), {
+  VorantheWeb.frames.push(UTF8ToString(line, length));
+});
+// clang-format on
 
 namespace {
 

@@ -15,26 +15,31 @@
 #include "hosts/headless/headless_run.h"
 #include "hosts/web/web_host.h"
 
+// The page's JavaScript, as written (the formatter would take it for C++).
+// clang-format off
 // The page's half (web/voranthe-page.js).
 EM_JS(char*, web_record_keys, (), {
   const keys = VorantheWeb.recordKeys();
-  if (keys == = null) return 0;
+  if (keys === null) return 0;
   const size = lengthBytesUTF8(keys) + 1;
   const out = _malloc(size);
   stringToUTF8(keys, out, size);
   return out;
 });
-EM_JS(void, web_record_done, (const char* lines, int code), { VorantheWeb.recordDone(UTF8ToString(lines), code); });
+EM_JS(void, web_record_done, (const char* lines, int code), {
+  VorantheWeb.recordDone(UTF8ToString(lines), code);
+});
 // The time of day that the page's address pins (?time=HH:MM:SS.cc), or null.
 EM_JS(char*, web_time_param, (), {
   const time = new URLSearchParams(location.search).get('time');
-  if (time == = null) return 0;
+  if (time === null) return 0;
   const size = lengthBytesUTF8(time) + 1;
   const out = _malloc(size);
   stringToUTF8(time, out, size);
   return out;
 });
 EM_JS(void, web_program_ended, (int code), { VorantheWeb.programEnded(code); });
+// clang-format on
 
 namespace {
 
