@@ -8,13 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+script_name="build-web"
+. scripts/lib/common.sh
 
 # The native build's dependencies and the compiler for the web (emscripten).
 scripts/install-deps.sh
 # The minifier of the page's files (scripts/make-web-page.sh).
-command -v esbuild >/dev/null || $sudo apt-get install -y -qq --no-install-recommends esbuild
+command -v esbuild >/dev/null || as_root apt-get install -y -qq --no-install-recommends esbuild
 # Debian's emscripten runs its JavaScript steps with the Node modules that Debian packages (acorn).
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # The wasm libraries are built from source into the cache below; emscripten's own cache stays frozen.
@@ -23,28 +23,6 @@ emver=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
 jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/voranthe-web
 mkdir -p "$cache"
-
-# apt-get source needs a deb-src entry: one beside each deb entry of the system's sources.
-have_deb_src() {
-  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/
-}
-add_deb_src() {
-  echo "build-web: adding deb-src entries to apt's sources" >&2
-  local tmp
-  tmp=$(mktemp)
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    sed -e 's/^Types:.*/Types: deb-src/' "$f" >>"$tmp"
-    echo >>"$tmp"
-  done
-  [ -s "$tmp" ] && $sudo install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.sources
-  if [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
-    grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' >"$tmp"
-    $sudo install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.list
-  fi
-  rm -f "$tmp"
-  $sudo apt-get update -qq
-}
 
 # libopenmpt for WebAssembly, built from Debian's source once per version of it and of emscripten and
 # per recipe (the folder's last part: change it whenever the flags or the patch below change, so that

@@ -51,28 +51,6 @@ jobs=$(nproc)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/voranthe-windows
 mkdir -p "$cache"
 
-# apt-get source needs a deb-src entry: one beside each deb entry of the system's sources.
-have_deb_src() {
-  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/
-}
-add_deb_src() {
-  echo "build-windows: adding deb-src entries to apt's sources" >&2
-  local tmp
-  tmp=$(mktemp)
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    sed -e 's/^Types:.*/Types: deb-src/' "$f" >>"$tmp"
-    echo >>"$tmp"
-  done
-  [ -s "$tmp" ] && as_root install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.sources
-  if [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
-    grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' >"$tmp"
-    as_root install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.list
-  fi
-  rm -f "$tmp"
-  as_root apt-get update -qq
-}
-
 # The versions of a source package that apt knows, newest first, e.g. "2.26.5+dfsg-1".
 source_versions() {
   apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u -r -V

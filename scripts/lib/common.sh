@@ -22,3 +22,26 @@ as_root() {
 package_installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
+
+# have_deb_src: true when apt has a source entry (apt-get source needs one); add_deb_src adds a deb-src entry
+# beside each deb entry of the system's sources and updates apt's lists.
+have_deb_src() {
+  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+add_deb_src() {
+  echo "${script_name:-script}: adding deb-src entries to apt's sources" >&2
+  local tmp
+  tmp=$(mktemp)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed -e 's/^Types:.*/Types: deb-src/' "$f" >>"$tmp"
+    echo >>"$tmp"
+  done
+  [ -s "$tmp" ] && as_root install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.sources
+  if [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
+    grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' >"$tmp"
+    as_root install -m 644 "$tmp" /etc/apt/sources.list.d/voranthe-deb-src.list
+  fi
+  rm -f "$tmp"
+  as_root apt-get update -qq
+}
