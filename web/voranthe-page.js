@@ -40,6 +40,8 @@
 
   // Key presses on their way to the program, packed as the host's DecodePageKey reads them.
   const keys = [];
+  // The seeks asked for ("next", "previous" or a scene's name), on their way to the program.
+  const seeks = [];
   const CTRL_BREAK = 1 << 25;
   const UNICODE = 1 << 24;
   const packed = (character, scan) => (character << 8) | scan;
@@ -163,6 +165,13 @@
       return;
     }
     if (VorantheWeb.scenesRunning && e.code === 'F12') return;
+    // Once the scenes run, Page Down / Page Up go to the next / previous scene, Home to the first.
+    const seekKeys = { PageDown: 'next', PageUp: 'previous', Home: 'IntroCaptions' };
+    if (VorantheWeb.scenesRunning && seekKeys[e.code] && !ctrl && !e.altKey) {
+      e.preventDefault();
+      if (!e.repeat) seeks.push(seekKeys[e.code]);
+      return;
+    }
     const key = pcKey(e);
     if (key === null) return;
     if (!browserKeys.has(e.code)) e.preventDefault();
@@ -195,6 +204,7 @@
   button('fullscreen', toggleFullScreen);
   const endButton = button('end', requestEnd);
   const againButton = button('again', () => playAgain());
+  const chapters = document.getElementById('chapters');
   const motion = document.getElementById('motion');
   const reducedMotion = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)');
   if (reducedMotion && reducedMotion.matches) {
@@ -231,6 +241,11 @@
   audio.batched = 0;
   function sendBatch() {
     if (audio.batched === 0) return;
+    // Before the viewer's first gesture there is no output: the stream is not kept for it.
+    if (!audio.context) {
+      audio.batched = 0;
+      return;
+    }
     const [left, right] = audio.batch.map((channel) => channel.subarray(0, audio.batched));
     post({ left, right, when: contextTimeOf(audio.batchMs) }, [audio.batch[0].buffer, audio.batch[1].buffer]);
     audio.batch = newBatch();
@@ -340,6 +355,28 @@
     },
 
     nextKey: () => (keys.length ? keys.shift() : -1),
+    takeSeek: () => (seeks.length ? seeks.shift() : null),
+
+    // The chapters under the canvas: a button per scene of the timeline (the intro first); the
+    // one that runs is marked. They are shown, and seek, once the scenes run.
+    setChapters(text) {
+      const names = ['IntroCaptions', ...text.split('\n').filter((name) => name.length > 0)];
+      if (chapters.childElementCount === names.length) return;
+      chapters.textContent = '';
+      names.forEach((name, i) => {
+        const chapter = document.createElement('button');
+        chapter.type = 'button';
+        chapter.id = 'chapter-' + (i + 1);
+        chapter.dataset.scene = name;
+        chapter.textContent = String(i + 1);
+        chapter.title = name.replace(/Scene$/, '').replace(/([a-z])([A-Z])/g, '$1 $2');
+        chapter.setAttribute('aria-label', 'Chapter ' + (i + 1) + ': ' + chapter.title);
+        chapter.addEventListener('click', () => {
+          if (running() && VorantheWeb.scenesRunning) seeks.push(name);
+        });
+        chapters.appendChild(chapter);
+      });
+    },
     hasKey: () => keys.length > 0,
 
     // The program stands still (the viewer paused, or the tab is hidden); the user asked to end
@@ -379,6 +416,9 @@
       }
       // The Start control goes with the setup screen, however it was left.
       if (VorantheWeb.scenesRunning && !startButton.hidden) startButton.hidden = true;
+      // The chapters come with the scenes (seeking starts from there).
+      const chaptersShown = VorantheWeb.scenesRunning && VorantheWeb.exitCode === null;
+      if (chapters.hidden === chaptersShown) chapters.hidden = !chaptersShown;
       if (!VorantheWeb.firstFrameMs) {
         VorantheWeb.firstFrameMs = performance.now();
         performance.mark('voranthe: first picture');
@@ -390,6 +430,13 @@
     // The procedures in the order they started, with the program's clock (ms) at each start.
     sceneStarted(name, ms) {
       VorantheWeb.scenes.push({ name, ms });
+      const all = [...chapters.children];
+      if (all.some((chapter) => chapter.dataset.scene === name)) {
+        for (const chapter of all) {
+          if (chapter.dataset.scene === name) chapter.setAttribute('aria-current', 'true');
+          else chapter.removeAttribute('aria-current');
+        }
+      }
     },
     scenes: [],
     // The frame log of the run: a line per displayed frame and per scene start, as the window's
@@ -405,6 +452,7 @@
       pauseButton.disabled = true;
       endButton.disabled = true;
       againButton.hidden = false;
+      chapters.hidden = true;
       status.textContent = 'The demo has ended (exit code ' + code + ').';
     },
 
@@ -532,6 +580,7 @@
     pauseButton.disabled = recording;
     endButton.disabled = recording;
     againButton.hidden = true;
+    chapters.hidden = true;
     const config = {
       canvas,
       print: (text) => {

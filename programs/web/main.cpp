@@ -1,15 +1,20 @@
 // The web page's program: the demo on the web host, or with ?record the same run on the headless
 // host's virtual clock, reporting a fingerprint of every displayed frame to the page.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <emscripten.h>
 
 #include "runtime/pc.h"
 #include "driver/program.h"
 #include "driver/scene_names.h"
+#include "driver/timeline.h"
 #include "cli/demo_time.h"
 #include "hosts/common/frame_hash.h"
 #include "hosts/headless/headless_run.h"
@@ -29,6 +34,24 @@ EM_JS(char*, web_record_keys, (), {
 EM_JS(void, web_record_done, (const char* lines, int code), {
   VorantheWeb.recordDone(UTF8ToString(lines), code);
 });
+// The keys that the page's address types for the viewer (&keys=..., the --keys notation), or null.
+EM_JS(char*, web_live_keys, (), {
+  const keys = new URLSearchParams(location.search).get('keys');
+  if (keys === null) return 0;
+  const size = lengthBytesUTF8(keys) + 1;
+  const out = _malloc(size);
+  stringToUTF8(keys, out, size);
+  return out;
+});
+// The scene that the page's address opens at (#scene=NAME), or null.
+EM_JS(char*, web_start_scene, (), {
+  const scene = new URLSearchParams(location.hash.slice(1)).get('scene');
+  if (scene === null) return 0;
+  const size = lengthBytesUTF8(scene) + 1;
+  const out = _malloc(size);
+  stringToUTF8(scene, out, size);
+  return out;
+});
 // The time of day that the page's address pins (?time=HH:MM:SS.cc), or null.
 EM_JS(char*, web_time_param, (), {
   const time = new URLSearchParams(location.search).get('time');
@@ -39,6 +62,8 @@ EM_JS(char*, web_time_param, (), {
   return out;
 });
 EM_JS(void, web_program_ended, (int code), { VorantheWeb.programEnded(code); });
+// The timeline's scenes, for the page's chapters (their names, one a line).
+EM_JS(void, web_chapters, (const char* names), { VorantheWeb.setChapters(UTF8ToString(names)); });
 // clang-format on
 
 namespace {
@@ -72,6 +97,9 @@ int RunRecorded(const std::string& keyText) {
 // text goes to the console, as it stays on the prompt.
 int RunLive() {
   WebHost host;
+  std::string chapters;
+  for (const std::string_view name : TimelineSceneNames()) (chapters += name) += '\n';
+  web_chapters(chapters.c_str());
   if (char* time = web_time_param()) {
     const std::string text = time;
     std::free(time);
@@ -80,18 +108,47 @@ int RunLive() {
     if (ParseTimeOfDay(text, seconds, error)) host.SetStartTimeOfDay(seconds);
     else std::fprintf(stderr, "voranthe: ?time=: %s\n", error.c_str());
   }
-  int code;
+  char* keys = web_live_keys();
+  std::string keyText = keys ? keys : "";
+  std::free(keys);
+  if (char* scene = web_start_scene()) {
+    const std::string name = scene;
+    std::free(scene);
+    const std::vector<std::string_view>& names = CaptureSceneNames();
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      // A start past the setup screen takes its choice from the keys, else autodetection.
+      if (!keys) keyText = "6";
+      host.SeekTo(SeekTarget{SeekTarget::Kind::kScene, name, 0});
+    } else {
+      std::string list;
+      for (const std::string_view known : names) (list += ' ') += known;
+      std::fprintf(stderr, "voranthe: #scene=: no scene %s (the scenes:%s)\n", name.c_str(), list.c_str());
+    }
+  }
+  if (!keyText.empty()) {
+    std::string error;
+    if (!SetKeyScript(host, keyText, error)) std::fprintf(stderr, "voranthe: &keys=: %s\n", error.c_str());
+  }
+  int code = 0;
   std::string screen;
   {
-    Pc pc(host);
-    try {
-      code = RunVoranthe(pc);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "voranthe: %s\n", e.what());
-      code = 1;
+    // A seek back starts the run anew, on a fresh PC, with the keys typed so far.
+    std::unique_ptr<Pc> pc;
+    for (;;) {
+      pc = std::make_unique<Pc>(host);
+      try {
+        code = RunVoranthe(*pc);
+      } catch (const RestartRun&) {
+        host.RestartRun();
+        continue;
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "voranthe: %s\n", e.what());
+        code = 1;
+      }
+      break;
     }
-    pc.CaptureFrame(kExitCaptureName);
-    screen = FinalScreenText(pc, false);
+    pc->CaptureFrame(kExitCaptureName);
+    screen = FinalScreenText(*pc, false);
   }
   host.ShowRemainingFrames();
   std::fputs(screen.c_str(), stdout);
