@@ -233,24 +233,13 @@ void WebHost::FrameDisplayed(const DisplayFrame& frame) {
 }
 
 void WebHost::ShowDueFrame() {
-  std::vector<FrameRecord> replaced;
+  std::vector<FrameRecord> passed;
   const int64_t now = WallNs();
-  const bool due = queue_.TakeDue(now, due_, replaced);
-  for (const FrameRecord& record : queue_.TakeOverflow()) replaced.push_back(record);
-  for (const FrameRecord& record : replaced) LogFrame(record, -1);
+  const bool due = due_.Take(queue_, now, passed);
+  for (const FrameRecord& record : passed) LogFrame(record, -1);
   if (!due) return;
-  if (!due_.pixels.empty()) raster_.swap(due_.pixels);
-  DisplayFrame frame;
-  frame.number = due_.record.number;
-  frame.timeNs = due_.record.timeNs;
-  frame.width = due_.width;
-  frame.height = kRasterLines;
-  frame.pixels = raster_.data();
-  frame.dac = due_.dac.data();
-  frame.textMode = due_.textMode;
-  frame.rasterChanged = due_.record.changed;
-  Present(frame);
-  LogFrame(due_.record, now);
+  Present(due_.Frame());
+  LogFrame(due_.record(), now);
 }
 
 void WebHost::ShowRemainingFrames() {

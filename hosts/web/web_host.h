@@ -110,8 +110,8 @@ class WebHost : public HeadlessHost {
   double seekBreathMs_ = 0;
   // The frames computed ahead of the page's clock, each shown when its demo time is due.
   FrameQueue queue_;
-  QueuedFrame due_;
-  std::vector<uint8_t> raster_;
+  // The newest frame taken from the queue.
+  DueFrame due_;
   // The frames' fingerprints for the page's frame log, and the scene starts not yet logged.
   framehash::FrameHasher hasher_;
   struct PendingScene {
