@@ -355,7 +355,17 @@
     },
 
     nextKey: () => (keys.length ? keys.shift() : -1),
-    takeSeek: () => (seeks.length ? seeks.shift() : null),
+    // The texts the program asks the page for (by name), or null.
+    pageText(what) {
+      switch (what) {
+        case 'record-keys': return recording ? (params.get('keys') || '6') : null;
+        case 'keys': return params.get('keys');
+        case 'scene': return new URLSearchParams(location.hash.slice(1)).get('scene');
+        case 'time': return params.get('time');
+        case 'seek': return seeks.length ? seeks.shift() : null;
+        default: return null;
+      }
+    },
 
     // The chapters under the canvas: a button per scene of the timeline (the intro first); the
     // one that runs is marked. They are shown, and seek, once the scenes run.
@@ -458,7 +468,6 @@
 
     // ---- The deterministic mode (?record, &keys=...) ----
 
-    recordKeys: () => (recording ? (params.get('keys') || '6') : null),
 
     recordDone(text, code) {
       const lines = text.split('\n').filter((line) => line.length > 0);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <emscripten.h>
@@ -45,13 +46,13 @@ EM_JS(void, web_scene_started, (const char* name, int length, double ms), {
 EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, double ms), {
   VorantheWeb.present(HEAPU8, rgba, width, height, ms);
 });
-// The seek the page asks for, or null: "next", "previous" or a scene's name.
-EM_JS(char*, web_take_seek, (), {
-  const seek = VorantheWeb.takeSeek();
-  if (seek === null) return 0;
-  const size = lengthBytesUTF8(seek) + 1;
+// The page's text named what (VorantheWeb.pageText), on the heap, or null.
+EM_JS(char*, web_page_text, (const char* what), {
+  const text = VorantheWeb.pageText(UTF8ToString(what));
+  if (text === null) return 0;
+  const size = lengthBytesUTF8(text) + 1;
   const out = _malloc(size);
-  stringToUTF8(seek, out, size);
+  stringToUTF8(text, out, size);
   return out;
 });
 EM_JS(void, web_frame_log, (const char* line, int length), {
@@ -67,6 +68,14 @@ namespace {
 constexpr int64_t kWebLeadNs = 100 * 1000000LL;
 
 }  // namespace
+
+std::optional<std::string> PageText(const char* what) {
+  char* text = web_page_text(what);
+  if (text == nullptr) return std::nullopt;
+  std::string copy = text;
+  std::free(text);
+  return copy;
+}
 
 bool DecodePageKey(uint32_t packed, KeyPress& key) {
   key = KeyPress{};
@@ -162,9 +171,8 @@ void WebHost::WebPacer::KeysRanOut() {
 }
 
 void WebHost::TakeSeekRequests() {
-  for (char* seek; (seek = web_take_seek()) != nullptr;) {
-    const std::string text = seek;
-    std::free(seek);
+  while (const std::optional<std::string> seek = PageText("seek")) {
+    const std::string& text = *seek;
     if (text == "next") SeekTo(SeekTarget{SeekTarget::Kind::kNextScene, {}, 0});
     else if (text == "previous") SeekTo(SeekTarget{SeekTarget::Kind::kPreviousScene, {}, 0});
     else SeekTo(SeekTarget{SeekTarget::Kind::kScene, text, 0});

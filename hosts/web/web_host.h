@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@
 #include "hosts/common/frame_queue.h"
 #include "hosts/common/seek.h"
 #include "hosts/headless/headless_host.h"
+
+// A text the page gives the program, or nullopt: "record-keys" (the keys of the deterministic
+// mode, ?record&keys=), "keys" (&keys= of a real-time run), "scene" (#scene=), "time" (?time=)
+// and "seek" (the next seek asked for: "next", "previous" or a scene's name).
+std::optional<std::string> PageText(const char* what);
 
 // A key press as the page queues it, decoded: packed is what VorantheWeb.nextKey() returns.
 //   bit 26: a tap on the text screen (see MenuKeyAt, not decoded here);  bit 25: Ctrl+Break;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,43 +24,8 @@
 // The page's JavaScript, as written (the formatter would take it for C++).
 // clang-format off
 // The page's half (web/voranthe-page.js).
-EM_JS(char*, web_record_keys, (), {
-  const keys = VorantheWeb.recordKeys();
-  if (keys === null) return 0;
-  const size = lengthBytesUTF8(keys) + 1;
-  const out = _malloc(size);
-  stringToUTF8(keys, out, size);
-  return out;
-});
 EM_JS(void, web_record_done, (const char* lines, int code), {
   VorantheWeb.recordDone(UTF8ToString(lines), code);
-});
-// The keys that the page's address types for the viewer (&keys=..., the --keys notation), or null.
-EM_JS(char*, web_live_keys, (), {
-  const keys = new URLSearchParams(location.search).get('keys');
-  if (keys === null) return 0;
-  const size = lengthBytesUTF8(keys) + 1;
-  const out = _malloc(size);
-  stringToUTF8(keys, out, size);
-  return out;
-});
-// The scene that the page's address opens at (#scene=NAME), or null.
-EM_JS(char*, web_start_scene, (), {
-  const scene = new URLSearchParams(location.hash.slice(1)).get('scene');
-  if (scene === null) return 0;
-  const size = lengthBytesUTF8(scene) + 1;
-  const out = _malloc(size);
-  stringToUTF8(scene, out, size);
-  return out;
-});
-// The time of day that the page's address pins (?time=HH:MM:SS.cc), or null.
-EM_JS(char*, web_time_param, (), {
-  const time = new URLSearchParams(location.search).get('time');
-  if (time === null) return 0;
-  const size = lengthBytesUTF8(time) + 1;
-  const out = _malloc(size);
-  stringToUTF8(time, out, size);
-  return out;
 });
 EM_JS(void, web_program_ended, (int code), { VorantheWeb.programEnded(code); });
 // The timeline's scenes, for the page's chapters (their names, one a line).
@@ -100,20 +66,16 @@ int RunLive() {
   std::string chapters;
   for (const std::string_view name : TimelineSceneNames()) (chapters += name) += '\n';
   web_chapters(chapters.c_str());
-  if (char* time = web_time_param()) {
-    const std::string text = time;
-    std::free(time);
+  if (const std::optional<std::string> time = PageText("time")) {
     double seconds = 0;
     std::string error;
-    if (ParseTimeOfDay(text, seconds, error)) host.SetStartTimeOfDay(seconds);
+    if (ParseTimeOfDay(*time, seconds, error)) host.SetStartTimeOfDay(seconds);
     else std::fprintf(stderr, "voranthe: ?time=: %s\n", error.c_str());
   }
-  char* keys = web_live_keys();
-  std::string keyText = keys ? keys : "";
-  std::free(keys);
-  if (char* scene = web_start_scene()) {
-    const std::string name = scene;
-    std::free(scene);
+  const std::optional<std::string> keys = PageText("keys");
+  std::string keyText = keys.value_or("");
+  if (const std::optional<std::string> scene = PageText("scene")) {
+    const std::string& name = *scene;
     const std::vector<std::string_view>& names = CaptureSceneNames();
     if (std::find(names.begin(), names.end(), name) != names.end()) {
       // A start past the setup screen takes its choice from the keys, else autodetection.
@@ -160,10 +122,6 @@ int RunLive() {
 }  // namespace
 
 int main() {
-  if (char* keys = web_record_keys()) {
-    const std::string text = keys;
-    std::free(keys);
-    return RunRecorded(text);
-  }
+  if (const std::optional<std::string> keys = PageText("record-keys")) return RunRecorded(*keys);
   return RunLive();
 }
