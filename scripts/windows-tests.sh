@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows part of the test command: builds the Windows zip (scripts/build-windows.sh) and
 # tests it under Wine against the native build in build/ (tests/windows/wine_test.sh). Where Wine
-# cannot be installed, it says "windows tests: SKIPPED" and why, and succeeds.
+# cannot be installed, it says "windows tests: SKIPPED" and why, and succeeds. With
+# VORANTHE_WINDOWS_VIDEO=1 the zip's recorder has --video (scripts/build-windows.sh --video, which
+# builds FFmpeg and its encoders once into the cache), and its videos are tested too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +24,11 @@ fi
 
 # The native programs that the Windows ones are compared with (already built by the test command).
 [ -x build/voranthe-record ] && [ -x build/voranthe ] || cmake --build build
-VORANTHE_WERROR=ON scripts/build-windows.sh
-zip=$(ls -t build-windows/voranthe-*-windows-x64.zip | head -n1)
+if [ "${VORANTHE_WINDOWS_VIDEO:-0}" = 1 ]; then
+  VORANTHE_WERROR=ON scripts/build-windows.sh --video
+  zip=$(ls -t build-windows-video/voranthe-*-windows-x64.zip | head -n1)
+else
+  VORANTHE_WERROR=ON scripts/build-windows.sh
+  zip=$(ls -t build-windows/voranthe-*-windows-x64.zip | head -n1)
+fi
 tests/windows/wine_test.sh "$zip" build
