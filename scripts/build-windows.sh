@@ -6,26 +6,28 @@
 # and builds the libraries once from Debian's sources into a cache outside the clone, one folder
 # per library, its version and the toolchain's, so that every clone on the machine reuses them.
 #
-# Usage: scripts/build-windows.sh [--video]
-#   --video  also builds x264, libvpx, Opus and FFmpeg's libraries (only what the recorder uses)
-#            into the cache, and the recorder with its --video, into build-windows-video/ (its zip
-#            there too); without it the recorder has no --video (it says so with exit code 2)
+# Usage: scripts/build-windows.sh [--video | --no-video]
+#   --video     (the default) also builds x264, libvpx, Opus and FFmpeg's libraries (only what the
+#               recorder uses) into the cache, and the recorder with its --video
+#   --no-video  the recorder without --video (it says so with exit code 2), into
+#               build-windows-plain/ (its zip there too), without the video libraries
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 script_name="build-windows"
 . scripts/lib/common.sh
 
-video=0
+video=1
 for arg in "$@"; do
   case $arg in
     --video) video=1 ;;
-    *) echo "usage: scripts/build-windows.sh [--video]" >&2; exit 2 ;;
+    --no-video) video=0 ;;
+    *) echo "usage: scripts/build-windows.sh [--video | --no-video]" >&2; exit 2 ;;
   esac
 done
 # Each kind of build in its own folder, so that switching between them leaves no stale configuration.
 out=build-windows
-[ "$video" = 1 ] && out=build-windows-video
+[ "$video" = 1 ] || out=build-windows-plain
 
 # The native build's dependencies (its build-time tools make the assets), then the cross
 # compilers, MinGW's zlib, Wine for the tests and the packing tools.

@@ -3,8 +3,8 @@
 # from it fails them), the recorder's captures equal to the native recorder's byte for byte, its
 # videos when it has --video (checked with the native ffprobe and ffmpeg), the whole demo in its
 # window on a virtual X display, and the command line's answers and exit codes. Prints "windows
-# tests: SKIPPED" and why where Wine or Xvfb is missing. With VORANTHE_WINDOWS_VIDEO=1 a recorder
-# without --video fails them.
+# tests: SKIPPED" and why where Wine or Xvfb is missing. With VORANTHE_WINDOWS_VIDEO=1 (as
+# scripts/windows-tests.sh sets it by default) a recorder without --video fails them.
 #
 # Usage: tests/windows/wine_test.sh ZIP NATIVE_BUILD   (e.g. build-windows/voranthe-1.0.0-windows-x64.zip build)
 set -uo pipefail
@@ -112,7 +112,7 @@ for program in voranthe voranthe-record; do
   expect "$program.exe --no-such-option" 2 $?
   grep -q "unknown option --no-such-option" <<<"$err" || fail "$program.exe --no-such-option said: $err"
 done
-# Whether the zip's recorder writes video (scripts/build-windows.sh --video): one without FFmpeg's
+# Whether the zip's recorder writes video (scripts/build-windows.sh without --no-video): one without FFmpeg's
 # libraries refuses a video option, as any other, in one line that says so.
 err=$(cd "$work" && wine "$rec" --fps 60 2>&1 >/dev/null | nocr)
 video=1
