@@ -362,6 +362,7 @@
         case 'keys': return params.get('keys');
         case 'scene': return new URLSearchParams(location.hash.slice(1)).get('scene');
         case 'time': return params.get('time');
+        case 'frame-log': return params.has('frame-log') ? '' : null;
         case 'seek': return seeks.length ? seeks.shift() : null;
         default: return null;
       }

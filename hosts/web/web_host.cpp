@@ -115,6 +115,7 @@ bool MenuKeyAt(const Machine& machine, int row, int column, KeyPress& key) {
 
 WebHost::WebHost() : startMs_(emscripten_get_now()), audioAvailable_(web_audio_available() != 0) {
   web_program_started(startMs_);
+  logFrames_ = PageText("frame-log").has_value();
   SetStartTimeOfDay(web_time_of_day());
   SetAudioDevice(audioAvailable_);
   pacer = &webPacer_;
@@ -149,7 +150,7 @@ bool WebHost::WebPacer::Release(int64_t demoNs) {
       host_.hasher_ = {};
       const std::string line = "seek\t" + FormatMs(landing) + "\t" +
                                FormatMs(int64_t((emscripten_get_now() - host_.seekAskedMs_) * 1e6));
-      web_frame_log(line.data(), int(line.size()));
+      host_.LogLine(line);
     }
     host_.ShowDueFrame();
     if (web_has_key()) return false;
@@ -237,7 +238,7 @@ void WebHost::FrameDisplayed(const DisplayFrame& frame) {
       web_program_started(startMs_);
     }
   }
-  queue_.Push(frame, hasher_.Line(frame));
+  queue_.Push(frame, logFrames_ ? hasher_.Line(frame) : std::string());
 }
 
 void WebHost::ShowDueFrame() {
@@ -261,24 +262,23 @@ void WebHost::ShowRemainingFrames() {
   } catch (const ProgramExit&) {
     // The user asked to end: what is left is not shown.
   }
-  for (const PendingScene& scene : scenes_) {
-    const std::string line = "scene\t" + scene.name + "\t" + FormatMs(scene.ns);
-    web_frame_log(line.data(), int(line.size()));
-  }
+  for (const PendingScene& scene : scenes_) LogLine("scene\t" + scene.name + "\t" + FormatMs(scene.ns));
   scenes_.clear();
 }
 
+void WebHost::LogLine(const std::string& line) {
+  if (logFrames_) web_frame_log(line.data(), int(line.size()));
+}
+
 void WebHost::LogFrame(const FrameRecord& record, int64_t shownNs) {
+  if (!logFrames_) return;
   size_t n = 0;
   for (; n < scenes_.size() && scenes_[n].ns <= record.timeNs; ++n) {
-    const std::string line = "scene\t" + scenes_[n].name + "\t" + FormatMs(scenes_[n].ns);
-    web_frame_log(line.data(), int(line.size()));
+    LogLine("scene\t" + scenes_[n].name + "\t" + FormatMs(scenes_[n].ns));
   }
   scenes_.erase(scenes_.begin(), scenes_.begin() + std::ptrdiff_t(n));
-  const std::string line = "frame\t" + record.hash + "\t" + FormatMs(record.timeNs) + "\t" +
-                           (record.changed ? "changed" : "same") + "\t" +
-                           (shownNs < 0 ? "replaced" : FormatMs(shownNs));
-  web_frame_log(line.data(), int(line.size()));
+  LogLine("frame\t" + record.hash + "\t" + FormatMs(record.timeNs) + "\t" + (record.changed ? "changed" : "same") +
+          "\t" + (shownNs < 0 ? "replaced" : FormatMs(shownNs)));
 }
 
 void WebHost::Present(const DisplayFrame& frame) {
@@ -305,7 +305,7 @@ void WebHost::SceneStarted(std::string_view name, int64_t ns) {
   seeker_.SceneStarted(name, ns);
   if (seeker_.Busy()) return;
   web_scene_started(name.data(), int(name.size()), double(ns) / 1e6);
-  scenes_.push_back({std::string(name), ns});
+  if (logFrames_) scenes_.push_back({std::string(name), ns});
 }
 
 bool WebHost::OpenAudio(const AudioFormat& format, AudioSource* source) {

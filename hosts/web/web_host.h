@@ -31,7 +31,8 @@
 
 // A text the page gives the program, or nullopt: "record-keys" (the keys of the deterministic
 // mode, ?record&keys=), "keys" (&keys= of a real-time run), "scene" (#scene=), "time" (?time=)
-// and "seek" (the next seek asked for: "next", "previous" or a scene's name).
+// "frame-log" (present when the page keeps the frame log) and "seek" (the next seek asked for: "next", "previous" or a
+// scene's name).
 std::optional<std::string> PageText(const char* what);
 
 // A key press as the page queues it, decoded: packed is what VorantheWeb.nextKey() returns.
@@ -93,6 +94,8 @@ class WebHost : public HeadlessHost {
   void Present(const DisplayFrame& frame);
   // Hands a frame line or a scene line of the frame log to the page.
   void LogFrame(const FrameRecord& record, int64_t shownNs);
+  // Adds a line to the frame log, when the page keeps one.
+  void LogLine(const std::string& line);
 
   // The page's clock since program start (ns), the pauses left out: the demo time due now.
   int64_t WallNs() const;
@@ -118,6 +121,8 @@ class WebHost : public HeadlessHost {
   FrameQueue queue_;
   // The newest frame taken from the queue.
   DueFrame due_;
+  // The page keeps a frame log (&frame-log in its address): only then are the frames fingerprinted.
+  bool logFrames_ = false;
   // The frames' fingerprints for the page's frame log, and the scene starts not yet logged.
   framehash::FrameHasher hasher_;
   struct PendingScene {

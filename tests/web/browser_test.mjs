@@ -521,7 +521,7 @@ async function recordCheck(browser, baseUrl, keys) {
 // before it was shown.
 async function timelineCheck(browser, baseUrl) {
   const tab = await Tab.open(browser);
-  await tab.send('Page.navigate', { url: `${baseUrl}?time=12:00:00.00&keys=6` });
+  await tab.send('Page.navigate', { url: `${baseUrl}?time=12:00:00.00&keys=6&frame-log` });
   const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 200000, 1000);
   const log = await tab.evaluate('VorantheWeb.frames');
   const native = execFileSync(path.join(nativeDir, 'voranthe-frame-hashes'), ['6'],
@@ -598,7 +598,7 @@ async function seekChecks(browser, baseUrl) {
   const native = execFileSync(path.join(nativeDir, 'voranthe-frame-hashes'), ['6'],
     { cwd: nativeDir, maxBuffer: 1 << 28 }).toString().trim().split('\n');
   const tab = await Tab.open(browser);
-  await tab.send('Page.navigate', { url: `${baseUrl}?time=12:00:00.00#scene=PlasmaScene` });
+  await tab.send('Page.navigate', { url: `${baseUrl}?time=12:00:00.00&frame-log#scene=PlasmaScene` });
   seekLanded('#scene=PlasmaScene opens at the plasma', await framesAfterSeek(tab, 1, 150), 'PlasmaScene', native);
   const chapters = await tab.evaluate(`[...document.querySelectorAll('#chapters button')].map((b) => ({
     scene: b.dataset.scene, current: b.getAttribute('aria-current') === 'true' }))`);
