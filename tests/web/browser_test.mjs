@@ -859,17 +859,16 @@ function chromiumPssMb(rootPid) {
 
 // One page played in a fresh tab: from the navigation until done() says it is over (or untilMs
 // after the navigation), the CPU of Chromium's processes, the peak PSS over the blank tab, the
-// bytes of the files fetched (after gzip -9, from folder) and the first picture: the first
-// screenshot whose canvas is mostly lit (ms after the navigation started).
-async function playPage(browser, url, folder, { afterFirst = async () => {}, done = null, untilMs = 0 }) {
+// bytes of the files that the server of folder sent (after gzip -9; its workers' too) and the first
+// picture: the first screenshot whose canvas is mostly lit (ms after the navigation started).
+async function playPage(browser, server, folder, { afterFirst = async () => {}, done = null, untilMs = 0 }) {
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
   const tab = await Tab.open(browser);
   await sleep(1000);
   const blankPss = chromiumPssMb(browser.process.pid);
   const fetched = new Set();
-  browser.listeners.push((m) => {
-    if (m.sessionId === tab.sessionId && m.method === 'Network.responseReceived') fetched.add(m.params.response.url);
-  });
-  await tab.send('Network.enable');
+  const fetching = (req) => fetched.add(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+  server.on('request', fetching);
   const before = chromiumThreads(browser.process.pid);
   const started = Date.now();
   await tab.send('Page.navigate', { url });
@@ -896,17 +895,16 @@ async function playPage(browser, url, folder, { afterFirst = async () => {}, don
   }
   const wallMs = Date.now() - started;
   const cpu = cpuBetween(before, chromiumThreads(browser.process.pid));
+  server.off('request', fetching);
   let bytes = 0;
-  for (const address of fetched) {
-    const file = path.join(folder, decodeURIComponent(new URL(address).pathname));
-    if (address.startsWith('http') && fs.existsSync(file) && fs.statSync(file).isFile()) {
-      bytes += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
-    }
+  for (const name of fetched) {
+    const file = path.join(folder, name === '/' ? 'index.html' : name);
+    if (fs.existsSync(file) && fs.statSync(file).isFile()) bytes += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
   }
   return { tab, wallMs, cpu, pss: peakPss - blankPss, bytes, firstMs };
 }
 
-async function measureWholeDemo(browser, url) {
+async function measureWholeDemo(browser, url, server) {
   // The page's files as the server has them, each as it is and after gzip -9.
   const files = fs.readdirSync(webDir).filter((f) => !/\.(gz|br)$/.test(f));
   let raw = 0, gzipped = 0;
@@ -952,7 +950,7 @@ async function measureWholeDemo(browser, url) {
       ` ${(run.bytes / 1e6).toFixed(3)} MB fetched after gzip -9, first picture ${run.firstMs} ms`;
   };
   const playOurs = async () => {
-    const run = await playPage(browser, url, webDir, {
+    const run = await playPage(browser, server, webDir, {
       afterFirst: async (tab) => {
         await tab.waitFor('VorantheWeb.setupShownMs', 20000);
         await tab.key('6', 'Digit6', 54);
@@ -970,8 +968,7 @@ async function measureWholeDemo(browser, url) {
   };
   const playTheirs = async () => {
     const length = ours.length ? ours[0].wallMs : 85000;
-    const run = await playPage(browser, `http://127.0.0.1:${compareServer.address().port}/index.html`, compareDir,
-      { untilMs: length });
+    const run = await playPage(browser, compareServer, compareDir, { untilMs: length });
     await browser.send('Target.closeTarget', { targetId: run.tab.targetId });
     console.log(`     the page in ${compareDir}: ${describe(run)}`);
     theirs.push(run);
@@ -1076,7 +1073,7 @@ async function main() {
     if (runs('modules')) await badModuleChecks(browser, base, badModules());
     if (runs('record')) for (const keys of ['6', '1332']) await recordCheck(browser, url, keys);
     if (runs('video')) await videoCheck(browser);
-    if (measure) await measureWholeDemo(browser, url);
+    if (measure) await measureWholeDemo(browser, url, server);
   } finally {
     await browser.close();
     server.close();
