@@ -4,11 +4,12 @@
 // while paused (Pause) and goes on from there, ends with exit code 255 on Ctrl+C, Ctrl+Pause on the
 // setup screen and Escape in the scenes, logs no error, and its deterministic mode gives the native
 // program's frame fingerprints. With --measure it also plays the whole demo and
-// reports the page's sizes, its start-up time and the browser's CPU time; with --compare DIR as well,
-// it measures the page in DIR (the emulator page) in turns with ours, --rounds N times each (2).
+// reports the page's sizes, its start-up time and the browser's CPU time; in turns with it, --rounds
+// N times each (2), another build of this page (--baseline DIR, its page folder) and another page
+// (--compare DIR, the emulator page, for as long as our demo), with the ratios.
 //
-// Usage: node tests/web/browser_test.mjs [--web build-web] [--native build] [--measure [--compare DIR]
-//   [--rounds N]] [--only GROUP,...]
+// Usage: node tests/web/browser_test.mjs [--web build-web] [--native build]
+//   [--measure [--baseline DIR] [--compare DIR] [--rounds N]] [--only GROUP,...]
 // Exit code 0 when every check passes or when Chromium cannot start (then it says so), 1 otherwise.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -27,8 +28,6 @@ const webBuild = path.resolve(option('--web', 'build-web'));
 const webDir = fs.existsSync(path.join(webBuild, 'page', 'index.html')) ? path.join(webBuild, 'page') : webBuild;
 const nativeDir = path.resolve(option('--native', 'build'));
 const measure = args.includes('--measure');
-// --compare DIR: with --measure, the page in DIR (another way to show a DOS program) measured in turns.
-const compareDir = option('--compare', null) && path.resolve(option('--compare', null));
 // --only GROUP,...: only these groups of checks (live, endings, touch, access, fallback, loading, modules, record).
 const only = option('--only', null)?.split(',');
 const runs = (group) => !only || only.includes(group);
@@ -935,10 +934,9 @@ async function measureWholeDemo(browser, url, server) {
   console.log(`     the first picture ${firsts.join(', ')} ms after navigation started (five loads,` +
     ` load average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores)`);
 
-  // The whole demo, and with --compare DIR the page in DIR (the emulator page) for as long, in
-  // turns (ours, theirs, theirs, ours, ...) so that the machine's other work falls on both alike.
-  const compareServer = compareDir ? await serve(compareDir) : null;
-  const ours = [], theirs = [];
+  // The whole demo; with --baseline DIR another build of this page to its end as well, with
+  // --compare DIR the page in DIR (the emulator page) for as long: in turns (ours, the others, the
+  // others, ours, ...), so that the machine's other work falls on all alike.
   const share = (seconds, ms) => 100 * seconds / (ms / 1000);
   const describe = (run) => {
     const kinds = Object.entries(run.cpu.kinds).sort((a, b) => b[1] - a[1]).filter(([, s]) => share(s, run.wallMs) >= 0.1)
@@ -949,10 +947,11 @@ async function measureWholeDemo(browser, url, server) {
       ` of one core (${kinds}; the renderer's threads: ${threads}), +${run.pss.toFixed(0)} MB PSS,` +
       ` ${(run.bytes / 1e6).toFixed(3)} MB fetched after gzip -9, first picture ${run.firstMs} ms`;
   };
-  const playOurs = async () => {
-    const run = await playPage(browser, server, webDir, {
+  // A build of this page (ours, or --baseline's), played to the demo's end.
+  const playDemo = async (page) => {
+    const run = await playPage(browser, page.server, page.dir, {
       afterFirst: async (tab) => {
-        await tab.waitFor('VorantheWeb.setupShownMs', 20000);
+        await tab.waitFor('VorantheWeb.setupShownMs || VorantheWeb.firstFrameMs', 20000);
         await tab.key('6', 'Digit6', 54);
       },
       done: 'VorantheWeb.exitCode !== null' });
@@ -960,33 +959,33 @@ async function measureWholeDemo(browser, url, server) {
     run.sound = await run.tab.evaluate('VorantheWeb.audioReport()');
     run.timeline = await run.tab.evaluate(`VorantheWeb.scenes.map((s) => Math.round(s.ms) + ' ' + s.name)
       .concat([Math.round(VorantheWeb.endMs) + ' end']).join(', ')`);
-    check(run.code === 0 && run.tab.errors.length === 0 && run.sound.underruns === 0,
-      'the whole demo: exit code 0, no error in the console, no underrun', run.tab.errors.join(' | '));
-    await browser.send('Target.closeTarget', { targetId: run.tab.targetId });
-    console.log(`     our page, the whole demo: ${describe(run)}`);
-    ours.push(run);
+    if (page === ours) {
+      check(run.code === 0 && run.tab.errors.length === 0 && run.sound.underruns === 0,
+        'the whole demo: exit code 0, no error in the console, no underrun', run.tab.errors.join(' | '));
+    }
+    return run;
   };
-  const playTheirs = async () => {
-    const length = ours.length ? ours[0].wallMs : 85000;
-    const run = await playPage(browser, compareServer, compareDir, { untilMs: length });
-    await browser.send('Target.closeTarget', { targetId: run.tab.targetId });
-    console.log(`     the page in ${compareDir}: ${describe(run)}`);
-    theirs.push(run);
-  };
-  const rounds = compareServer ? Number(option('--rounds', '2')) : 1;
+  // Another page, played for as long as our whole demo.
+  const playFor = (page) => playPage(browser, page.server, page.dir, { untilMs: ours.runs.length ? ours.runs[0].wallMs : 85000 });
+  const ours = { name: 'our page, the whole demo', server, dir: webDir, play: playDemo, runs: [] };
+  const others = [];
+  for (const [flag, play] of [['--baseline', playDemo], ['--compare', playFor]]) {
+    const dir = option(flag, null);
+    if (dir) others.push({ name: `${flag} ${dir}`, server: await serve(path.resolve(dir)), dir: path.resolve(dir), play, runs: [] });
+  }
+  const rounds = others.length ? Number(option('--rounds', '2')) : 1;
   for (let round = 0; round < rounds; ++round) {
-    if (round % 2 === 0) {
-      await playOurs();
-      if (compareServer) await playTheirs();
-    } else {
-      await playTheirs();
-      await playOurs();
+    const order = round % 2 === 0 ? [ours, ...others] : [...others].reverse().concat([ours]);
+    for (const page of order) {
+      const run = await page.play(page);
+      await browser.send('Target.closeTarget', { targetId: run.tab.targetId });
+      console.log(`     ${page.name}: ${describe(run)}${run.sound ? ', underruns ' + run.sound.underruns : ''}`);
+      page.runs.push(run);
     }
   }
-  console.log(`     the program's clock at each scene's start: ${ours[ours.length - 1].timeline}`);
-  console.log(`     sound: ${JSON.stringify(ours[ours.length - 1].sound)}`);
-  if (!compareServer) return;
-  compareServer.close();
+  const last = ours.runs[ours.runs.length - 1];
+  console.log(`     the program's clock at each scene's start: ${last.timeline}`);
+  console.log(`     sound: ${JSON.stringify(last.sound)}`);
   // The medians of the runs, side by side, and their ratio.
   const median = (runs, value) => {
     const values = runs.map(value).sort((a, b) => a - b);
@@ -994,10 +993,14 @@ async function measureWholeDemo(browser, url, server) {
   };
   const rows = [['CPU (% of one core)', (r) => share(r.cpu.all, r.wallMs), 1], ['memory (MB PSS)', (r) => r.pss, 0],
     ['bytes (MB after gzip -9)', (r) => r.bytes / 1e6, 3], ['first picture (ms)', (r) => r.firstMs, 0]];
-  console.log(`     side by side (medians of ${rounds} runs each, in one run of the test): ours | theirs | ratio`);
-  for (const [name, value, digits] of rows) {
-    const a = median(ours, value), b = median(theirs, value);
-    console.log(`       ${name}: ${a.toFixed(digits)} | ${b.toFixed(digits)} | ${(a / b).toFixed(2)}`);
+  for (const other of others) {
+    other.server.close();
+    console.log(`     side by side with ${other.name} (medians of ${rounds} runs each, in one run of the test):` +
+      ' ours | theirs | ratio');
+    for (const [name, value, digits] of rows) {
+      const a = median(ours.runs, value), b = median(other.runs, value);
+      console.log(`       ${name}: ${a.toFixed(digits)} | ${b.toFixed(digits)} | ${(a / b).toFixed(2)}`);
+    }
   }
 }
 
