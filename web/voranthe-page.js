@@ -40,6 +40,8 @@
 
   // Key presses on their way to the program, packed as the host's DecodePageKey reads them.
   const keys = [];
+  // The seeks asked for ("next", "previous" or a scene's name), on their way to the program.
+  const seeks = [];
   const CTRL_BREAK = 1 << 25;
   const UNICODE = 1 << 24;
   const packed = (character, scan) => (character << 8) | scan;
@@ -163,6 +165,13 @@
       return;
     }
     if (VorantheWeb.scenesRunning && e.code === 'F12') return;
+    // Once the scenes run, Page Down / Page Up go to the next / previous scene, Home to the first.
+    const seekKeys = { PageDown: 'next', PageUp: 'previous', Home: 'IntroCaptions' };
+    if (VorantheWeb.scenesRunning && seekKeys[e.code] && !ctrl && !e.altKey) {
+      e.preventDefault();
+      if (!e.repeat) seeks.push(seekKeys[e.code]);
+      return;
+    }
     const key = pcKey(e);
     if (key === null) return;
     if (!browserKeys.has(e.code)) e.preventDefault();
@@ -195,6 +204,7 @@
   button('fullscreen', toggleFullScreen);
   const endButton = button('end', requestEnd);
   const againButton = button('again', () => playAgain());
+  const chapters = document.getElementById('chapters');
   const motion = document.getElementById('motion');
   const reducedMotion = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)');
   if (reducedMotion && reducedMotion.matches) {
@@ -239,6 +249,11 @@
   // The batch goes as a copy of its own, handed over (transferred) with the message.
   function sendBatch() {
     if (audio.batched === 0) return;
+    // Before the viewer's first gesture there is no output: the stream is not kept for it.
+    if (!audio.context) {
+      audio.batched = 0;
+      return;
+    }
     const samples = audio.batch.slice(0, 2 * audio.batched);
     post({ samples, when: contextTimeOf(audio.batchMs) }, [samples.buffer]);
     audio.batched = 0;
@@ -329,6 +344,9 @@
       const scale = bits === 8 ? 1 / 128 : 1 / 32768;
       const second = channels > 1 ? 1 : 0;  // where the right channel's sample lies in a frame
       const batch = audio.batch;
+      // A piece that does not follow on from the batch (the run has sought elsewhere) is of
+      // another time: what waits in the batch is of the time before and is not played.
+      if (audio.batched > 0 && Math.abs(audio.batchMs + audio.batched * 1000 / audio.rate - ms) > 1) audio.batched = 0;
       for (let i = 0, s = 0; i < frames; ++i, s += channels) {
         if (audio.batched === 0) audio.batchMs = ms + i * 1000 / audio.rate;
         batch[2 * audio.batched] = (samples[s] - zero) * scale;
@@ -346,6 +364,38 @@
     },
 
     nextKey: () => (keys.length ? keys.shift() : -1),
+    // The texts the program asks the page for (by name), or null.
+    pageText(what) {
+      switch (what) {
+        case 'record-keys': return recording ? (params.get('keys') || '6') : null;
+        case 'keys': return params.get('keys');
+        case 'scene': return new URLSearchParams(location.hash.slice(1)).get('scene');
+        case 'time': return params.get('time');
+        case 'seek': return seeks.length ? seeks.shift() : null;
+        default: return null;
+      }
+    },
+
+    // The chapters under the canvas: a button per scene of the timeline (the intro first); the
+    // one that runs is marked. They are shown, and seek, once the scenes run.
+    setChapters(text) {
+      const names = ['IntroCaptions', ...text.split('\n').filter((name) => name.length > 0)];
+      if (chapters.childElementCount === names.length) return;
+      chapters.textContent = '';
+      names.forEach((name, i) => {
+        const chapter = document.createElement('button');
+        chapter.type = 'button';
+        chapter.id = 'chapter-' + (i + 1);
+        chapter.dataset.scene = name;
+        chapter.textContent = String(i + 1);
+        chapter.title = name.replace(/Scene$/, '').replace(/([a-z])([A-Z])/g, '$1 $2');
+        chapter.setAttribute('aria-label', 'Chapter ' + (i + 1) + ': ' + chapter.title);
+        chapter.addEventListener('click', () => {
+          if (running() && VorantheWeb.scenesRunning) seeks.push(name);
+        });
+        chapters.appendChild(chapter);
+      });
+    },
     hasKey: () => keys.length > 0,
 
     // The program stands still (the viewer paused, or the tab is hidden); the user asked to end
@@ -385,6 +435,9 @@
       }
       // The Start control goes with the setup screen, however it was left.
       if (VorantheWeb.scenesRunning && !startButton.hidden) startButton.hidden = true;
+      // The chapters come with the scenes (seeking starts from there).
+      const chaptersShown = VorantheWeb.scenesRunning && VorantheWeb.exitCode === null;
+      if (chapters.hidden === chaptersShown) chapters.hidden = !chaptersShown;
       if (!VorantheWeb.firstFrameMs) {
         VorantheWeb.firstFrameMs = performance.now();
         performance.mark('voranthe: first picture');
@@ -396,6 +449,13 @@
     // The procedures in the order they started, with the program's clock (ms) at each start.
     sceneStarted(name, ms) {
       VorantheWeb.scenes.push({ name, ms });
+      const all = [...chapters.children];
+      if (all.some((chapter) => chapter.dataset.scene === name)) {
+        for (const chapter of all) {
+          if (chapter.dataset.scene === name) chapter.setAttribute('aria-current', 'true');
+          else chapter.removeAttribute('aria-current');
+        }
+      }
     },
     scenes: [],
     // The frame log of the run: a line per displayed frame and per scene start, as the window's
@@ -411,12 +471,12 @@
       pauseButton.disabled = true;
       endButton.disabled = true;
       againButton.hidden = false;
+      chapters.hidden = true;
       status.textContent = 'The demo has ended (exit code ' + code + ').';
     },
 
     // ---- The deterministic mode (?record, &keys=...) ----
 
-    recordKeys: () => (recording ? (params.get('keys') || '6') : null),
 
     recordDone(text, code) {
       const lines = text.split('\n').filter((line) => line.length > 0);
@@ -538,6 +598,7 @@
     pauseButton.disabled = recording;
     endButton.disabled = recording;
     againButton.hidden = true;
+    chapters.hidden = true;
     const config = {
       canvas,
       print: (text) => {

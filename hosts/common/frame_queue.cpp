@@ -76,3 +76,23 @@ std::vector<FrameRecord> FrameQueue::TakeOverflow() {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::exchange(overflow_, {});
 }
+
+bool DueFrame::Take(FrameQueue& queue, int64_t demoNs, std::vector<FrameRecord>& passed) {
+  const bool due = queue.TakeDue(demoNs, due_, passed);
+  for (FrameRecord& record : queue.TakeOverflow()) passed.push_back(std::move(record));
+  if (due && !due_.pixels.empty()) raster_.swap(due_.pixels);
+  return due;
+}
+
+DisplayFrame DueFrame::Frame() const {
+  DisplayFrame frame;
+  frame.number = due_.record.number;
+  frame.timeNs = due_.record.timeNs;
+  frame.width = due_.width;
+  frame.height = kRasterLines;
+  frame.pixels = raster_.data();
+  frame.dac = due_.dac.data();
+  frame.textMode = due_.textMode;
+  frame.rasterChanged = due_.record.changed;
+  return frame;
+}

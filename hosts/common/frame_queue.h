@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/scanout.h"
 
 // What is known of a frame besides its picture: for the frame log and the counts.
 struct FrameRecord {
@@ -60,4 +61,21 @@ class FrameQueue {
   std::vector<uint8_t> lastDac_;
   // The next frame pushed carries its raster even if unchanged (after Clear).
   bool needRaster_ = true;
+};
+
+// The frame an output shows: the newest due frame taken from a queue, with the raster of the
+// frame before kept for those that carry none of their own.
+class DueFrame {
+ public:
+  // Takes the newest frame due at demoNs; the records of the frames passed over (replaced by
+  // it, or pushed out of the full queue) go to passed. False when none is due.
+  bool Take(FrameQueue& queue, int64_t demoNs, std::vector<FrameRecord>& passed);
+  // The frame taken last, as the display gave it (valid until the next Take).
+  DisplayFrame Frame() const;
+  const FrameRecord& record() const { return due_.record; }
+
+ private:
+  QueuedFrame due_;
+  // The raster shown: the last one a taken frame carried.
+  std::vector<uint8_t> raster_;
 };

@@ -167,29 +167,18 @@ int SdlHost::WaitMs() const {
 }
 
 void SdlHost::ShowDueFrame() {
-  std::vector<FrameRecord> replaced;
-  const bool due = queue_.TakeDue(input_.clock().DemoAt(WallNs()), due_, replaced);
-  for (const FrameRecord& record : queue_.TakeOverflow()) replaced.push_back(record);
-  framesOut_ += int64_t(replaced.size());
-  for (const FrameRecord& record : replaced) log_.Frame(record, -1);
+  std::vector<FrameRecord> passed;
+  const bool due = due_.Take(queue_, input_.clock().DemoAt(WallNs()), passed);
+  framesOut_ += int64_t(passed.size());
+  for (const FrameRecord& record : passed) log_.Frame(record, -1);
   if (!due) return;
   // In display mode the renderer's vsync holds each presentation to a refresh of the display,
   // so the frame taken here is the newest due at the refresh, and those before it that a slower
   // display had no refresh for are passed over.
   chooser_.Refresh(framesOut_++);
-  if (!due_.pixels.empty()) raster_.swap(due_.pixels);
-  DisplayFrame frame;
-  frame.number = due_.record.number;
-  frame.timeNs = due_.record.timeNs;
-  frame.width = due_.width;
-  frame.height = kRasterLines;
-  frame.pixels = raster_.data();
-  frame.dac = due_.dac.data();
-  frame.textMode = due_.textMode;
-  frame.rasterChanged = due_.record.changed;
-  slot_.Put(frame);
+  slot_.Put(due_.Frame());
   window_.Update(slot_);
-  log_.Frame(due_.record, input_.clock().DemoAt(WallNs()));
+  log_.Frame(due_.record(), input_.clock().DemoAt(WallNs()));
 }
 
 void SdlHost::WakeMainThread() {

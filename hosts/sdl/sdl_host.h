@@ -133,7 +133,6 @@ class SdlHost : public HeadlessHost {
   // framesOut_ is the next place.
   frame_choice::FrameChooser chooser_;
   int64_t framesOut_ = 0;
-  // The newest frame taken from the queue, and its raster (main thread).
-  QueuedFrame due_;
-  std::vector<uint8_t> raster_;
+  // The newest frame taken from the queue (main thread).
+  DueFrame due_;
 };

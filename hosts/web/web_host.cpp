@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <emscripten.h>
@@ -45,6 +46,15 @@ EM_JS(void, web_scene_started, (const char* name, int length, double ms), {
 EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, double ms), {
   VorantheWeb.present(HEAPU8, rgba, width, height, ms);
 });
+// The page's text named what (VorantheWeb.pageText), on the heap, or null.
+EM_JS(char*, web_page_text, (const char* what), {
+  const text = VorantheWeb.pageText(UTF8ToString(what));
+  if (text === null) return 0;
+  const size = lengthBytesUTF8(text) + 1;
+  const out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
 EM_JS(void, web_frame_log, (const char* line, int length), {
   VorantheWeb.frames.push(UTF8ToString(line, length));
 });
@@ -58,6 +68,14 @@ namespace {
 constexpr int64_t kWebLeadNs = 100 * 1000000LL;
 
 }  // namespace
+
+std::optional<std::string> PageText(const char* what) {
+  char* text = web_page_text(what);
+  if (text == nullptr) return std::nullopt;
+  std::string copy = text;
+  std::free(text);
+  return copy;
+}
 
 bool DecodePageKey(uint32_t packed, KeyPress& key) {
   key = KeyPress{};
@@ -101,6 +119,8 @@ WebHost::WebHost() : startMs_(emscripten_get_now()), audioAvailable_(web_audio_a
   SetAudioDevice(audioAvailable_);
   pacer = &webPacer_;
   onAudio = [this](const uint8_t* bytes, size_t frames, uint64_t first) {
+    // A seek's sound is computed, not played.
+    if (seeker_.Busy()) return;
     const double ms = double(openedAtNs_) / 1e6 + double(first) * 1000.0 / double(format_.rate);
     web_audio_push(bytes, int(frames), format_.channels, format_.bits, ms);
   };
@@ -112,6 +132,25 @@ bool WebHost::WebPacer::Release(int64_t demoNs) {
   for (;;) {
     host_.WaitWhilePaused();
     host_.ThrowIfEndRequested();
+    host_.TakeSeekRequests();
+    if (host_.seeker_.Seeking(host_.NowNs())) {
+      // Running ahead: the page gets a moment every 50 ms, to draw and to take its events.
+      if (emscripten_get_now() - host_.seekBreathMs_ > 50) {
+        emscripten_sleep(0);
+        host_.seekBreathMs_ = emscripten_get_now();
+      }
+      return true;
+    }
+    const int64_t landing = host_.seeker_.TakeLanding();
+    if (landing >= 0) {
+      // The seek has landed: from here the run goes on at the page's pace.
+      host_.startMs_ = emscripten_get_now() - double(landing + host_.pausedNs_) / 1e6;
+      web_program_started(host_.startMs_);
+      host_.hasher_ = {};
+      const std::string line = "seek\t" + FormatMs(landing) + "\t" +
+                               FormatMs(int64_t((emscripten_get_now() - host_.seekAskedMs_) * 1e6));
+      web_frame_log(line.data(), int(line.size()));
+    }
     host_.ShowDueFrame();
     if (web_has_key()) return false;
     const int64_t release = demoNs - kWebLeadNs;
@@ -125,6 +164,36 @@ void WebHost::SleepToward(int64_t ns) {
   // The page's timers are good to a millisecond: the wait is rounded up to one, so that it ends
   // once, on time or just after, instead of in yields to the page until the time comes.
   emscripten_sleep(left > 0 ? unsigned((left + 999999) / 1000000) : 0);
+}
+
+void WebHost::WebPacer::KeysRanOut() {
+  // A seek that the run cannot get to without a key lands where the run is, waiting for the user.
+  host_.seeker_.Cancel(host_.NowNs());
+}
+
+void WebHost::TakeSeekRequests() {
+  while (const std::optional<std::string> seek = PageText("seek")) {
+    const std::string& text = *seek;
+    if (text == "next") SeekTo(SeekTarget{SeekTarget::Kind::kNextScene, {}, 0});
+    else if (text == "previous") SeekTo(SeekTarget{SeekTarget::Kind::kPreviousScene, {}, 0});
+    else SeekTo(SeekTarget{SeekTarget::Kind::kScene, text, 0});
+  }
+}
+
+void WebHost::SeekTo(SeekTarget target) {
+  // What waits to be shown is of the time before the seek: the new place starts anew.
+  seekAskedMs_ = emscripten_get_now();
+  seeker_.Request(std::move(target));
+  queue_.Clear();
+  clockAnchored_ = true;
+}
+
+void WebHost::RestartRun() {
+  const std::vector<ScriptedKey> keys = KeysToReplay();
+  queue_.Clear();
+  hasher_ = {};
+  seeker_.NewRun();
+  Restart(keys);
 }
 
 void WebHost::WebPacer::TakeKeys(std::vector<KeyPress>& keys) {
@@ -156,27 +225,30 @@ void WebHost::ThrowIfEndRequested() {
   throw ProgramExit{255};
 }
 
-void WebHost::FrameDisplayed(const DisplayFrame& frame) { queue_.Push(frame, hasher_.Line(frame)); }
+void WebHost::FrameDisplayed(const DisplayFrame& frame) {
+  // While a seek is asked for or runs ahead, the frames are not shown (nor logged).
+  if (seeker_.Busy()) return;
+  if (!clockAnchored_) {
+    // The program's start-up (its first run through the browser's compiler, the music's load)
+    // is the page's time: the demo's clock is held to the wall from its first picture on.
+    clockAnchored_ = true;
+    const int64_t behind = WallNs() - frame.timeNs;
+    if (behind > 0) {
+      startMs_ += double(behind) / 1e6;
+      web_program_started(startMs_);
+    }
+  }
+  queue_.Push(frame, hasher_.Line(frame));
+}
 
 void WebHost::ShowDueFrame() {
-  std::vector<FrameRecord> replaced;
+  std::vector<FrameRecord> passed;
   const int64_t now = WallNs();
-  const bool due = queue_.TakeDue(now, due_, replaced);
-  for (const FrameRecord& record : queue_.TakeOverflow()) replaced.push_back(record);
-  for (const FrameRecord& record : replaced) LogFrame(record, -1);
+  const bool due = due_.Take(queue_, now, passed);
+  for (const FrameRecord& record : passed) LogFrame(record, -1);
   if (!due) return;
-  if (!due_.pixels.empty()) raster_.swap(due_.pixels);
-  DisplayFrame frame;
-  frame.number = due_.record.number;
-  frame.timeNs = due_.record.timeNs;
-  frame.width = due_.width;
-  frame.height = kRasterLines;
-  frame.pixels = raster_.data();
-  frame.dac = due_.dac.data();
-  frame.textMode = due_.textMode;
-  frame.rasterChanged = due_.record.changed;
-  Present(frame);
-  LogFrame(due_.record, now);
+  Present(due_.Frame());
+  LogFrame(due_.record(), now);
 }
 
 void WebHost::ShowRemainingFrames() {
@@ -231,6 +303,8 @@ void WebHost::Present(const DisplayFrame& frame) {
 void WebHost::SetupEnded() { web_scenes_running(); }
 
 void WebHost::SceneStarted(std::string_view name, int64_t ns) {
+  seeker_.SceneStarted(name, ns);
+  if (seeker_.Busy()) return;
   web_scene_started(name.data(), int(name.size()), double(ns) / 1e6);
   scenes_.push_back({std::string(name), ns});
 }

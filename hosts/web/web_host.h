@@ -5,6 +5,10 @@
 // nothing here waits by spinning. The page's half (web/voranthe-page.js, the object VorantheWeb)
 // owns the canvas, queues the keys and plays what this half hands it.
 //
+// The demo runs on the headless host's virtual clock, held to the page's clock by the web Pacer:
+// the run computes at most a little ahead, each frame goes on the canvas when its demo time is
+// due, and the card's stream goes to the page as it is computed, stamped with its demo time.
+//
 // The page's own keys, as the window's: Pause (P and space once the scenes run, the pause control,
 // a hidden tab) stops the program, its clock and its sound until it is pressed again (the program
 // waits on a promise meanwhile, so the page sleeps too); Ctrl+C, the end control and, once the
@@ -13,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +26,13 @@
 #include "machine/palette.h"
 #include "hosts/common/frame_hash.h"
 #include "hosts/common/frame_queue.h"
+#include "hosts/common/seek.h"
 #include "hosts/headless/headless_host.h"
+
+// A text the page gives the program, or nullopt: "record-keys" (the keys of the deterministic
+// mode, ?record&keys=), "keys" (&keys= of a real-time run), "scene" (#scene=), "time" (?time=)
+// and "seek" (the next seek asked for: "next", "previous" or a scene's name).
+std::optional<std::string> PageText(const char* what);
 
 // A key press as the page queues it, decoded: packed is what VorantheWeb.nextKey() returns.
 //   bit 26: a tap on the text screen (see MenuKeyAt, not decoded here);  bit 25: Ctrl+Break;
@@ -49,6 +60,10 @@ class WebHost : public HeadlessHost {
   void CloseAudio() override;
   // The program has returned: the frames still waiting are shown at their moments.
   void ShowRemainingFrames();
+  // Asks for a seek (the page's chapters, its keys, #scene=).
+  void SeekTo(SeekTarget target);
+  // A run starts anew from its beginning (after RestartRun), with the keys typed so far.
+  void RestartRun();
 
  private:
   // The page as the run's Pacer: the run waits for the page's clock (in emscripten_sleep, so
@@ -58,6 +73,7 @@ class WebHost : public HeadlessHost {
     explicit WebPacer(WebHost& host) : host_(host) {}
     bool Release(int64_t demoNs) override;
     void TakeKeys(std::vector<KeyPress>& keys) override;
+    void KeysRanOut() override;
 
    private:
     WebHost& host_;
@@ -67,6 +83,8 @@ class WebHost : public HeadlessHost {
   void WaitWhilePaused();
   // Throws ProgramExit{255} once, when the user has asked the page to end the program.
   void ThrowIfEndRequested();
+  // Takes the seeks the page asked for.
+  void TakeSeekRequests();
   // Shows the newest frame that is due on the page's clock (the ones before it are replaced).
   void ShowDueFrame();
   // Sleeps until the page's clock reaches demo time ns (or a key comes, or ns has passed).
@@ -84,15 +102,22 @@ class WebHost : public HeadlessHost {
   Machine* machine_ = nullptr;
   // The page's clock (ms) at program start.
   double startMs_ = 0;
+  // The page's clock has been set to the demo's at its first picture.
+  bool clockAnchored_ = false;
   // How long the program has stood still in pauses (ns).
   int64_t pausedNs_ = 0;
   // The ProgramExit for the user's wish to end has been thrown (it is thrown only once).
   bool exitThrown_ = false;
 
+  // Seeking: the scenes' starts, the seek asked for or run ahead, and when the last one was
+  // asked (the page's clock, ms) and when the seek last gave the page a moment.
+  Seeker seeker_;
+  double seekAskedMs_ = 0;
+  double seekBreathMs_ = 0;
   // The frames computed ahead of the page's clock, each shown when its demo time is due.
   FrameQueue queue_;
-  QueuedFrame due_;
-  std::vector<uint8_t> raster_;
+  // The newest frame taken from the queue.
+  DueFrame due_;
   // The frames' fingerprints for the page's frame log, and the scene starts not yet logged.
   framehash::FrameHasher hasher_;
   struct PendingScene {

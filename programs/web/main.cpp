@@ -1,15 +1,21 @@
 // The web page's program: the demo on the web host, or with ?record the same run on the headless
 // host's virtual clock, reporting a fingerprint of every displayed frame to the page.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <emscripten.h>
 
 #include "runtime/pc.h"
 #include "driver/program.h"
 #include "driver/scene_names.h"
+#include "driver/timeline.h"
 #include "cli/demo_time.h"
 #include "hosts/common/frame_hash.h"
 #include "hosts/headless/headless_run.h"
@@ -18,27 +24,12 @@
 // The page's JavaScript, as written (the formatter would take it for C++).
 // clang-format off
 // The page's half (web/voranthe-page.js).
-EM_JS(char*, web_record_keys, (), {
-  const keys = VorantheWeb.recordKeys();
-  if (keys === null) return 0;
-  const size = lengthBytesUTF8(keys) + 1;
-  const out = _malloc(size);
-  stringToUTF8(keys, out, size);
-  return out;
-});
 EM_JS(void, web_record_done, (const char* lines, int code), {
   VorantheWeb.recordDone(UTF8ToString(lines), code);
 });
-// The time of day that the page's address pins (?time=HH:MM:SS.cc), or null.
-EM_JS(char*, web_time_param, (), {
-  const time = new URLSearchParams(location.search).get('time');
-  if (time === null) return 0;
-  const size = lengthBytesUTF8(time) + 1;
-  const out = _malloc(size);
-  stringToUTF8(time, out, size);
-  return out;
-});
 EM_JS(void, web_program_ended, (int code), { VorantheWeb.programEnded(code); });
+// The timeline's scenes, for the page's chapters (their names, one a line).
+EM_JS(void, web_chapters, (const char* names), { VorantheWeb.setChapters(UTF8ToString(names)); });
 // clang-format on
 
 namespace {
@@ -72,26 +63,54 @@ int RunRecorded(const std::string& keyText) {
 // text goes to the console, as it stays on the prompt.
 int RunLive() {
   WebHost host;
-  if (char* time = web_time_param()) {
-    const std::string text = time;
-    std::free(time);
+  std::string chapters;
+  for (const std::string_view name : TimelineSceneNames()) (chapters += name) += '\n';
+  web_chapters(chapters.c_str());
+  if (const std::optional<std::string> time = PageText("time")) {
     double seconds = 0;
     std::string error;
-    if (ParseTimeOfDay(text, seconds, error)) host.SetStartTimeOfDay(seconds);
+    if (ParseTimeOfDay(*time, seconds, error)) host.SetStartTimeOfDay(seconds);
     else std::fprintf(stderr, "voranthe: ?time=: %s\n", error.c_str());
   }
-  int code;
+  const std::optional<std::string> keys = PageText("keys");
+  std::string keyText = keys.value_or("");
+  if (const std::optional<std::string> scene = PageText("scene")) {
+    const std::string& name = *scene;
+    const std::vector<std::string_view>& names = CaptureSceneNames();
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      // A start past the setup screen takes its choice from the keys, else autodetection.
+      if (!keys) keyText = "6";
+      host.SeekTo(SeekTarget{SeekTarget::Kind::kScene, name, 0});
+    } else {
+      std::string list;
+      for (const std::string_view known : names) (list += ' ') += known;
+      std::fprintf(stderr, "voranthe: #scene=: no scene %s (the scenes:%s)\n", name.c_str(), list.c_str());
+    }
+  }
+  if (!keyText.empty()) {
+    std::string error;
+    if (!SetKeyScript(host, keyText, error)) std::fprintf(stderr, "voranthe: &keys=: %s\n", error.c_str());
+  }
+  int code = 0;
   std::string screen;
   {
-    Pc pc(host);
-    try {
-      code = RunVoranthe(pc);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "voranthe: %s\n", e.what());
-      code = 1;
+    // A seek back starts the run anew, on a fresh PC, with the keys typed so far.
+    std::unique_ptr<Pc> pc;
+    for (;;) {
+      pc = std::make_unique<Pc>(host);
+      try {
+        code = RunVoranthe(*pc);
+      } catch (const RestartRun&) {
+        host.RestartRun();
+        continue;
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "voranthe: %s\n", e.what());
+        code = 1;
+      }
+      break;
     }
-    pc.CaptureFrame(kExitCaptureName);
-    screen = FinalScreenText(pc, false);
+    pc->CaptureFrame(kExitCaptureName);
+    screen = FinalScreenText(*pc, false);
   }
   host.ShowRemainingFrames();
   std::fputs(screen.c_str(), stdout);
@@ -103,10 +122,6 @@ int RunLive() {
 }  // namespace
 
 int main() {
-  if (char* keys = web_record_keys()) {
-    const std::string text = keys;
-    std::free(keys);
-    return RunRecorded(text);
-  }
+  if (const std::optional<std::string> keys = PageText("record-keys")) return RunRecorded(*keys);
   return RunLive();
 }

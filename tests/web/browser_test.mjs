@@ -28,7 +28,8 @@ const webBuild = path.resolve(option('--web', 'build-web'));
 const webDir = fs.existsSync(path.join(webBuild, 'page', 'index.html')) ? path.join(webBuild, 'page') : webBuild;
 const nativeDir = path.resolve(option('--native', 'build'));
 const measure = args.includes('--measure');
-// --only GROUP,...: only these groups of checks (live, endings, touch, access, fallback, loading, modules, record).
+// --only GROUP,...: only these groups of checks (live, endings, touch, access, fallback, loading, modules, record,
+// timeline, seek).
 const only = option('--only', null)?.split(',');
 const runs = (group) => !only || only.includes(group);
 
@@ -521,6 +522,107 @@ async function recordCheck(browser, baseUrl, keys) {
   await browser.send('Target.closeTarget', { targetId: tab.targetId });
 }
 
+// The whole demo in real time (not ?record) with the recorder's time of day and keys: the page's
+// frame log has the native program's fingerprints line for line, and no picture was replaced
+// before it was shown.
+async function timelineCheck(browser, baseUrl) {
+  const tab = await Tab.open(browser);
+  await tab.send('Page.navigate', { url: `${baseUrl}?time=12:00:00.00&keys=6` });
+  const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 200000, 1000);
+  const log = await tab.evaluate('VorantheWeb.frames');
+  const native = execFileSync(path.join(nativeDir, 'voranthe-frame-hashes'), ['6'],
+    { cwd: nativeDir, maxBuffer: 1 << 28 }).toString().trim().split('\n');
+  native.pop();
+  const frames = (log || []).filter((line) => line.startsWith('frame\t')).map((line) => line.split('\t'));
+  let first = -1;
+  for (let i = 0; i < Math.max(native.length, frames.length); ++i)
+    if (!frames[i] || native[i] !== frames[i][1]) { first = i; break; }
+  check(code === '0' && first < 0, `real-time run with keys 6 at noon: ${frames.length} frames, exit code ${code}`,
+    first < 0 ? `its frame log has the native program's fingerprints` :
+      `line ${first + 1} differs: page "${frames[first] ? frames[first][1] : 'none'}", native "${native[first]}"`);
+  // A replaced frame is a lost picture when neither the shown frame before it nor the one after
+  // it had its picture (a still picture replaced by the same one loses nothing).
+  const picture = (f) => f[1].split(' ').slice(1).join(' ');
+  const shown = frames.map((f, i) => i).filter((i) => frames[i][4] !== 'replaced');
+  const replacedAt = [];
+  let lost = 0;
+  for (let i = 0, s = -1; i < frames.length; ++i) {
+    if (frames[i][4] !== 'replaced') {
+      s = i;
+      continue;
+    }
+    const after = shown.find((j) => j > i);
+    const isLost = (s < 0 || picture(frames[s]) !== picture(frames[i])) &&
+      (after === undefined || picture(frames[after]) !== picture(frames[i]));
+    if (isLost) ++lost;
+    replacedAt.push(`${frames[i][2]}${isLost ? ' (lost)' : ''}`);
+  }
+  const late = frames.filter((f) => f[4] !== 'replaced').map((f) => Number(f[4]) - Number(f[2]));
+  const worst = late.length ? Math.max(...late) : 0;
+  check(lost === 0, 'real-time run: no picture lost', `${replacedAt.length} frames replaced before they were ` +
+    `shown${replacedAt.length ? ' (at ' + replacedAt.slice(0, 10).join(', ') + ' ms)' : ''}, ${lost} pictures lost;` +
+    ` shown at most ${worst.toFixed(1)} ms after its time`);
+  const scenes = (log || []).filter((line) => line.startsWith('scene\t')).length;
+  check(scenes > 10, 'real-time run: the frame log has the scenes\' starts', `${scenes} scene lines`);
+  check(tab.errors.length === 0, 'real-time run: no error in the console', tab.errors.join(' | '));
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+}
+
+// The frames after the page's n-th seek landed (the frame log's lines split at tabs), once there
+// are at least count of them; null when they do not come.
+async function framesAfterSeek(tab, n, count) {
+  const got = await tab.waitFor(`(() => {
+    const log = VorantheWeb.frames;
+    let seeks = 0, at = -1;
+    for (let i = 0; i < log.length; ++i) if (log[i].startsWith('seek\t') && ++seeks === ${n}) at = i;
+    if (at < 0) return null;
+    const after = log.slice(at);
+    return after.filter((l) => l.startsWith('frame\t')).length >= ${count} ? after : null;
+  })()`, 30000);
+  return got ? got.map((line) => line.split('\t')) : null;
+}
+
+// Checks that the frames after a seek are the native run's frames of the same numbers, from the
+// start of the scene it landed on.
+function seekLanded(what, lines, scene, native) {
+  if (!lines) {
+    check(false, what, 'no seek landed');
+    return;
+  }
+  const firstScene = lines.find((l) => l[0] === 'scene');
+  const frames = lines.filter((l) => l[0] === 'frame');
+  const differing = frames.find((f) => native[Number(f[1].split(' ')[0])] !== f[1]);
+  check(firstScene && firstScene[1] === scene && !differing, what,
+    `landed at ${lines[0][1]} ms after ${lines[0][2]} ms, scene ${firstScene ? firstScene[1] : 'none'}; ` +
+    (differing ? `frame "${differing[1]}" differs from the native "${native[Number(differing[1].split(' ')[0])]}"` :
+      `${frames.length} frames as the native run's`));
+}
+
+// #scene= opens the page at a scene, and a chapter button (a scene before it: the run starts anew)
+// goes to another; the frames after each landing are the native run's.
+async function seekChecks(browser, baseUrl) {
+  const native = execFileSync(path.join(nativeDir, 'voranthe-frame-hashes'), ['6'],
+    { cwd: nativeDir, maxBuffer: 1 << 28 }).toString().trim().split('\n');
+  const tab = await Tab.open(browser);
+  await tab.send('Page.navigate', { url: `${baseUrl}?time=12:00:00.00#scene=PlasmaScene` });
+  seekLanded('#scene=PlasmaScene opens at the plasma', await framesAfterSeek(tab, 1, 150), 'PlasmaScene', native);
+  const chapters = await tab.evaluate(`[...document.querySelectorAll('#chapters button')].map((b) => ({
+    scene: b.dataset.scene, current: b.getAttribute('aria-current') === 'true' }))`);
+  const plasma = chapters.findIndex((c) => c.scene === 'PlasmaScene');
+  check(plasma > 1 && chapters[plasma].current && chapters.filter((c) => c.current).length === 1,
+    'the chapters: a button per scene, the plasma\'s marked', chapters.map((c) => c.scene).join(' '));
+  const earlier = chapters[plasma - 1].scene;
+  await tab.evaluate(`document.querySelector('#chapters [data-scene="${earlier}"]').click()`);
+  seekLanded(`the chapter of ${earlier} goes back to it`, await framesAfterSeek(tab, 2, 150), earlier, native);
+  // Page Down goes on to the next scene, Home to the first.
+  await tab.pressKey({ key: 'PageDown', code: 'PageDown', windowsVirtualKeyCode: 34 });
+  seekLanded('Page Down goes on to the next scene', await framesAfterSeek(tab, 3, 150), 'PlasmaScene', native);
+  await tab.pressKey({ key: 'Home', code: 'Home', windowsVirtualKeyCode: 36 });
+  seekLanded('Home goes back to the first scene', await framesAfterSeek(tab, 4, 150), 'IntroCaptions', native);
+  check(tab.errors.length === 0, 'seeking: no error in the console', tab.errors.join(' | '));
+  await browser.send('Target.closeTarget', { targetId: tab.targetId });
+}
+
 // Opens the page and waits for the setup screen; the tab, or null when it did not come.
 async function openAtSetup(browser, url, what) {
   const tab = await Tab.open(browser);
@@ -659,7 +761,8 @@ async function accessibilityChecks(browser, url) {
       return e && e.id ? { id: e.id, outline: getComputedStyle(e).outlineStyle } : null; })()`);
     if (focused && !reached.some((f) => f.id === focused.id)) reached.push(focused);
   }
-  const controls = await tab.evaluate(`[...document.querySelectorAll('button')].filter((b) => !b.hidden && !b.disabled)
+  const controls = await tab.evaluate(`[...document.querySelectorAll('button')]
+    .filter((b) => b.offsetParent !== null && getComputedStyle(b).visibility !== 'hidden' && !b.disabled)
     .map((b) => b.id)`);
   const missing = controls.filter((id) => !reached.some((f) => f.id === id));
   check(missing.length === 0 && reached.every((f) => f.outline !== 'none'),
@@ -1076,6 +1179,8 @@ async function main() {
     if (runs('modules')) await badModuleChecks(browser, base, badModules());
     if (runs('record')) for (const keys of ['6', '1332']) await recordCheck(browser, url, keys);
     if (runs('video')) await videoCheck(browser);
+    if (runs('timeline')) await timelineCheck(browser, url);
+    if (runs('seek')) await seekChecks(browser, url);
     if (measure) await measureWholeDemo(browser, url, server);
   } finally {
     await browser.close();

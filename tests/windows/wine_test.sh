@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows zip's tests under Wine: the zip unpacked into an empty folder (so that a file missing
-# from it fails them), the recorder's captures equal to the native recorder's byte for byte, the
-# whole demo in its window on a virtual X display, and the command line's answers and exit codes.
-# Prints "windows tests: SKIPPED" and why where Wine or Xvfb is missing.
+# from it fails them), the recorder's captures equal to the native recorder's byte for byte, its
+# videos when it has --video (checked with the native ffprobe and ffmpeg), the whole demo in its
+# window on a virtual X display, and the command line's answers and exit codes. Prints "windows
+# tests: SKIPPED" and why where Wine or Xvfb is missing. With VORANTHE_WINDOWS_VIDEO=1 (as
+# scripts/windows-tests.sh sets it by default) a recorder without --video fails them.
 #
 # Usage: tests/windows/wine_test.sh ZIP NATIVE_BUILD   (e.g. build-windows/voranthe-1.0.0-windows-x64.zip build)
 set -uo pipefail
@@ -110,15 +112,76 @@ for program in voranthe voranthe-record; do
   expect "$program.exe --no-such-option" 2 $?
   grep -q "unknown option --no-such-option" <<<"$err" || fail "$program.exe --no-such-option said: $err"
 done
-# The video and its options: one line each, exit 2.
-for option in "--video out.mp4" "--fps 60" "--chroma 444" "--preset web" "--video-size 1920x1080"; do
-  read -r -a words <<<"$option"
-  err=$(cd "$work" && wine "$rec" "${words[@]}" 2>&1 >/dev/null | nocr)
-  expect "voranthe-record.exe $option" 2 $?
-  [ "$(wc -l <<<"$err")" = 1 ] && grep -q -- "${words[0]}: .*no video" <<<"$err" ||
-    fail "voranthe-record.exe $option said: $err"
-done
-[ -e "$work/out.mp4" ] && fail "voranthe-record.exe --video left out.mp4 behind"
+# Whether the zip's recorder writes video (scripts/build-windows.sh without --no-video): one without FFmpeg's
+# libraries refuses a video option, as any other, in one line that says so.
+err=$(cd "$work" && wine "$rec" --fps 60 2>&1 >/dev/null | nocr)
+video=1
+grep -q "no video" <<<"$err" && video=0
+[ "${VORANTHE_WINDOWS_VIDEO:-0}" = 1 ] && [ "$video" = 0 ] && fail "voranthe-record.exe has no --video: $err"
+if [ "$video" = 0 ]; then
+  # The video and its options: one line each, exit 2.
+  for option in "--video out.mp4" "--fps 60" "--chroma 444" "--preset web" "--video-size 1920x1080"; do
+    read -r -a words <<<"$option"
+    err=$(cd "$work" && wine "$rec" "${words[@]}" 2>&1 >/dev/null | nocr)
+    expect "voranthe-record.exe $option" 2 $?
+    [ "$(wc -l <<<"$err")" = 1 ] && grep -q -- "${words[0]}: .*no video" <<<"$err" ||
+      fail "voranthe-record.exe $option said: $err"
+  done
+  [ -e "$work/out.mp4" ] && fail "voranthe-record.exe --video left out.mp4 behind"
+else
+  # A span of two seconds (the cube scene begins in it, so the chapters hold two scenes) in each
+  # container, at a small size but for the default MP4, into a file whose name is not ASCII. Each
+  # has its codecs, the native recorder's number of frames (the same clock) and the span's
+  # length; the lossless one decodes to the native recorder's frames and sound exactly.
+  span=(--keys 6 --from 21 --to 23)
+  mkdir -p "$work/video/native" "$work/video/windows"
+  cp "$native/voranthe.s3m" "$work/video/native/"
+  (cd "$work/video/native" && "$native/voranthe-record" "${span[@]}" --video lossless.mkv --lossless \
+     --video-size 640x480 2>"$work/video/native.err")
+  expect "voranthe-record ${span[*]} --video lossless.mkv --lossless --video-size 640x480 (native)" 0 $?
+  # probe FILE: its video's codec, its sound's and the video's number of frames, e.g. "ffv1 flac 141".
+  probe() {
+    local v a
+    v=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=codec_name,nb_read_frames \
+          -of csv=p=0 "$1")
+    a=$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$1")
+    echo "${v%%,*} $a ${v#*,}"
+  }
+  # decoded FILE: every decoded frame's checksum (pictures as RGB, sound as 16-bit), with its time.
+  decoded() { ffmpeg -v error -i "$1" -map 0:v -map 0:a -pix_fmt rgb24 -f framemd5 - | grep -v '^#'; }
+  frames=$(probe "$work/video/native/lossless.mkv" | awk '{ print $NF }')
+  decoded "$work/video/native/lossless.mkv" >"$work/video/native.framemd5"
+  [ "${frames:-0}" -gt 100 ] && [ "$(wc -l <"$work/video/native.framemd5")" -gt "$frames" ] ||
+    fail "the native lossless video has ${frames:-no} frames: $(head -c 300 "$work/video/native.err")"
+  cases=("ffv1 flac|lossless.mkv|--lossless --video-size 640x480"
+         "h264 aac|default.mp4|"
+         "h264 flac|h264.mkv|--video-size 640x480"
+         "vp9 opus|vp9.webm|--video-size 640x480 --chroma 444")
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r codecs name options <<<"$entry"
+    read -r -a words <<<"$options"
+    file="vïdeo ☃ $name"
+    err=$(cd "$work/video/windows" && cp "$unpacked/voranthe.s3m" . &&
+            wine "$rec" "${span[@]}" --video "$file" "${words[@]}" 2>&1 >/dev/null | nocr)
+    rc=$?
+    what="voranthe-record.exe ${span[*]} --video $name${options:+ $options}"
+    if [ "$rc" != 0 ] || [ ! -s "$work/video/windows/$file" ]; then
+      fail "$what: exit $rc, $(head -c 300 <<<"$err")"
+      continue
+    fi
+    got=$(probe "$work/video/windows/$file")
+    seconds=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/video/windows/$file")
+    if [ "$got" != "$codecs $frames" ] || ! awk -v d="$seconds" 'BEGIN { exit !(d >= 1.95 && d <= 2.1) }'; then
+      fail "$what: streams and frames \"$got\" (expected \"$codecs $frames\"), $seconds s (expected 2)"
+    elif [ "$name" != lossless.mkv ]; then
+      ok "$what: $got frames, $seconds s"
+    elif decoded "$work/video/windows/$file" | cmp -s "$work/video/native.framemd5" -; then
+      ok "$what: $got frames, $seconds s, decoded as the native recorder's"
+    else
+      fail "$what: its decoded frames or sound differ from the native recorder's"
+    fi
+  done
+fi
 
 # A missing module: the recorder alone in a folder, and the window program given a file that is not there.
 mkdir "$work/alone"

@@ -43,6 +43,12 @@ constexpr int64_t kOpusBitRate = 160000;
 constexpr int64_t kUsualRunNs = 84200000000LL;
 // Wall-clock time between two redraws of the progress bar.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+// A full disk quota, where the system has quotas (Windows has no EDQUOT: a full disk there).
+#ifdef EDQUOT
+constexpr int kQuotaExceeded = AVERROR(EDQUOT);
+#else
+constexpr int kQuotaExceeded = AVERROR(ENOSPC);
+#endif
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -330,7 +336,7 @@ void VideoFile::Fail(const std::string& what, int code) {
   // A failed write of the file says so as every other capture does; an encoder's fault says what.
   const AVFormatContext* container = codecs_->container;
   const bool writing = (container && container->pb && container->pb->error < 0) || code == AVERROR(ENOSPC) ||
-                       code == AVERROR(EFBIG) || code == AVERROR(EIO) || code == AVERROR(EDQUOT) ||
+                       code == AVERROR(EFBIG) || code == AVERROR(EIO) || code == kQuotaExceeded ||
                        code == AVERROR(EROFS) || code == AVERROR(EPIPE);
   if (writing) {
     error_ = "cannot write " + settings_.path + ": " +

@@ -1,5 +1,5 @@
-// The recorder's video file in a build without FFmpeg's libraries (the Windows build): --video
-// and its options are refused in one line, and nothing else changes.
+// The recorder's video file in a build without FFmpeg's libraries (the Windows build without
+// --video): --video and its options are refused in one line, and nothing else changes.
 #include "tools/recorder/video_file.h"
 
 struct VideoFile::Codecs {};
