@@ -1,16 +1,18 @@
 // The page's sound output, on the browser's audio thread: the card's stream as the program hands it
 // (in floating point), kept in a ring and played at the card's rate, taking samples in between
-// (linearly) for the output's rate, each piece at the time its stamp says. It tells the page what it played every few buffers. Where the
-// browser has no AudioWorklet (a page on plain HTTP from another machine), the page loads this file
-// as a script and plays the same ring through a script processor on its own thread.
+// (linearly) for the output's rate, each piece at the time its stamp says. It tells the page what
+// it played a few times a second. Where the browser has no AudioWorklet (a page on plain HTTP from
+// another machine), the page loads this file as a script and plays the same ring through a script
+// processor on its own thread.
 'use strict';
 
 // How much the ring keeps before it drops its oldest (seconds of the card's stream).
 const RING_SECONDS = 0.5;
 // How far the output may drift from the stream's stamps before it follows them (seconds).
 const DRIFT_SECONDS = 0.02;
-// Output buffers (128 sample frames each) between two reports to the page.
-const BUFFERS_PER_REPORT = 8;
+// How often the ring tells the page what it played (seconds of output): a few times a second is
+// enough for the page's report, and each message wakes the page's thread.
+const REPORT_SECONDS = 0.25;
 
 class VorantheRing {
   constructor(report) {
@@ -22,7 +24,7 @@ class VorantheRing {
     this.read = 0;        // where the output reads (fractional sample frames)
     this.peak = 0;        // the loudest sample played since the last report
     this.underruns = 0;   // output buffers that found the ring short while the stream ran
-    this.buffers = 0;     // output buffers played
+    this.unreported = 0;  // output sample frames played since the last report
     // The latest stamp: the sample frame anchorFrame is to be heard at the context's time anchorTime.
     this.anchorFrame = 0;
     this.anchorTime = null;
@@ -39,20 +41,23 @@ class VorantheRing {
       this.open = true;
     } else if (message.close) {
       this.open = false;
-    } else if (message.left) {
+    } else if (message.samples) {
       const [l, r] = this.ring;
       const size = l.length;
-      const { left, right, when } = message;
+      const { samples, when } = message;
       if (when !== undefined) {
         this.anchorFrame = this.written;
         this.anchorTime = when;
       }
-      for (let i = 0; i < left.length; ++i) {
-        const w = (this.written + i) % size;
-        l[w] = left[i];
-        r[w] = right[i];
+      // The batch holds its sample frames left and right in turn; the ring, each channel apart.
+      const frames = samples.length / 2;
+      let w = this.written % size;
+      for (let i = 0; i < frames; ++i) {
+        l[w] = samples[2 * i];
+        r[w] = samples[2 * i + 1];
+        if (++w === size) w = 0;
       }
-      this.written += left.length;
+      this.written += frames;
       // A ring that the output has not kept up with drops its oldest samples.
       if (this.written - this.read > size - 2) this.read = this.written - Math.floor(size / 2);
     }
@@ -78,27 +83,40 @@ class VorantheRing {
       const step = this.rate / sampleRate;
       let peak = this.peak;
       let short = false;
+      // The read position as a whole sample frame and where it lies in the ring, carried along
+      // the buffer (the ring's index wraps by a comparison, not by a division per sample).
+      let read = this.read;
+      let whole = Math.floor(read);
+      let a = whole % size;
       for (let i = 0; i < left.length; ++i) {
-        const whole = Math.floor(this.read);
         if (whole + 1 >= this.written) {
           left[i] = right[i] = 0;
           short = true;
           continue;
         }
-        const t = this.read - whole;
-        const a = whole % size;
-        const b = (whole + 1) % size;
+        const t = read - whole;
+        const b = a + 1 === size ? 0 : a + 1;
         const l = ringLeft[a] + (ringLeft[b] - ringLeft[a]) * t;
         const r = ringRight[a] + (ringRight[b] - ringRight[a]) * t;
         left[i] = l;
         right[i] = r;
-        peak = Math.max(peak, Math.abs(l), Math.abs(r));
-        this.read += step;
+        const loud = l > 0 ? l : -l;
+        const loudRight = r > 0 ? r : -r;
+        if (loud > peak) peak = loud;
+        if (loudRight > peak) peak = loudRight;
+        read += step;
+        const next = Math.floor(read);
+        a += next - whole;
+        while (a >= size) a -= size;
+        whole = next;
       }
+      this.read = read;
       if (short) ++this.underruns;
       this.peak = peak;
     }
-    if (++this.buffers % BUFFERS_PER_REPORT === 0) {
+    this.unreported += left.length;
+    if (this.unreported >= REPORT_SECONDS * sampleRate) {
+      this.unreported = 0;
       this.report({ peak: this.peak, underruns: this.underruns });
       this.peak = 0;
     }

@@ -225,7 +225,7 @@
     started: false,   // the context has been resumed by a gesture of the viewer's
     rate: 0,
     waiting: [],      // messages for the audio thread before its processor is there
-    batch: null,      // the stream's sample frames not yet sent, left and right, and how many
+    batch: null,      // the stream's sample frames not yet sent, left and right in turn, and how many
     batched: 0,
     batchMs: 0,       // the program's clock (ms) at the batch's first sample frame
     peak: 0,          // the loudest sample played since the last report
@@ -233,12 +233,20 @@
   };
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
 
-  // The program hands the stream over in small pieces (one per wait); they go to the audio thread
-  // in batches of at most this many sample frames (23 ms at 44.1 kHz), each stamped with its time.
-  const BATCH_FRAMES = 1024;
-  const newBatch = () => [new Float32Array(BATCH_FRAMES), new Float32Array(BATCH_FRAMES)];
-  audio.batch = newBatch();
+  // The program hands the stream over in small pieces (one per wait, about 80 a second); they go
+  // to the audio thread in batches of at most this many sample frames (46 ms at 44.1 kHz), each
+  // stamped with its time, as each message costs both threads. A batch goes once its first sample
+  // frame is to be heard within SEND_AHEAD_MS: the run computes up to 100 ms ahead, and the audio
+  // thread reads the output's latency (some 40 ms here) ahead of what is heard, so a batch arrives
+  // there some 25 ms or more before it is read (about 30 batches a second).
+  const BATCH_FRAMES = 2048;
+  const SEND_AHEAD_MS = 80;
+  // Without AudioWorklet, the script processor's buffer (sample frames): it asks for each buffer
+  // one buffer ahead, so a larger one reads beyond what the run's lead has computed.
+  const SCRIPT_BUFFER_FRAMES = 512;
+  audio.batch = new Float32Array(2 * BATCH_FRAMES);
   audio.batched = 0;
+  // The batch goes as a copy of its own, handed over (transferred) with the message.
   function sendBatch() {
     if (audio.batched === 0) return;
     // Before the viewer's first gesture there is no output: the stream is not kept for it.
@@ -246,9 +254,8 @@
       audio.batched = 0;
       return;
     }
-    const [left, right] = audio.batch.map((channel) => channel.subarray(0, audio.batched));
-    post({ left, right, when: contextTimeOf(audio.batchMs) }, [audio.batch[0].buffer, audio.batch[1].buffer]);
-    audio.batch = newBatch();
+    const samples = audio.batch.slice(0, 2 * audio.batched);
+    post({ samples, when: contextTimeOf(audio.batchMs) }, [samples.buffer]);
     audio.batched = 0;
   }
 
@@ -302,7 +309,7 @@
         script.src = 'voranthe-audio.js';
         script.onload = () => {
           audio.ring = new window.VorantheRing(reported);
-          const node = audio.context.createScriptProcessor(2048, 0, 2);
+          const node = audio.context.createScriptProcessor(SCRIPT_BUFFER_FRAMES, 0, 2);
           node.onaudioprocess = (e) => audio.ring.fill(e.outputBuffer.getChannelData(0),
             e.outputBuffer.getChannelData(1), audio.context.sampleRate, e.playbackTime);
           outputReady(node);
@@ -328,25 +335,27 @@
 
     // The stream's next sample frames, the first of them to be heard at ms on the program's clock.
     audioPush(heap, at, frames, channels, bits, ms) {
-      const bytes = bits / 8;
-      for (let i = 0; i < frames; ++i) {
+      // The card's samples where they lie in the program's memory: unsigned 8-bit or signed 16-bit
+      // (little-endian, as the page's typed arrays read them).
+      const count = frames * channels;
+      const samples = bits === 8 ? heap.subarray(at, at + count)
+        : new Int16Array(at % 2 ? heap.slice(at, at + 2 * count).buffer : heap.buffer, at % 2 ? 0 : at, count);
+      const zero = bits === 8 ? 128 : 0;
+      const scale = bits === 8 ? 1 / 128 : 1 / 32768;
+      const second = channels > 1 ? 1 : 0;  // where the right channel's sample lies in a frame
+      const batch = audio.batch;
+      // A piece that does not follow on from the batch (the run has sought elsewhere) is of
+      // another time: what waits in the batch is of the time before and is not played.
+      if (audio.batched > 0 && Math.abs(audio.batchMs + audio.batched * 1000 / audio.rate - ms) > 1) audio.batched = 0;
+      for (let i = 0, s = 0; i < frames; ++i, s += channels) {
         if (audio.batched === 0) audio.batchMs = ms + i * 1000 / audio.rate;
-        let first;
-        let second;
-        if (bytes === 1) {
-          first = (heap[at] - 128) / 128;
-          second = channels > 1 ? (heap[at + 1] - 128) / 128 : first;
-        } else {
-          first = (((heap[at] | (heap[at + 1] << 8)) << 16) >> 16) / 32768;
-          second = channels > 1 ? (((heap[at + 2] | (heap[at + 3] << 8)) << 16) >> 16) / 32768 : first;
-        }
-        at += bytes * channels;
-        audio.batch[0][audio.batched] = first;
-        audio.batch[1][audio.batched] = second;
+        batch[2 * audio.batched] = (samples[s] - zero) * scale;
+        batch[2 * audio.batched + 1] = (samples[s + second] - zero) * scale;
         if (++audio.batched === BATCH_FRAMES) sendBatch();
       }
-      // Each piece goes at once: the run is only a little ahead of the clock.
-      sendBatch();
+      // Without AudioWorklet the ring is on this thread, and each piece goes at once.
+      const aheadMs = audio.batchMs - (performance.now() - VorantheWeb.startMs);
+      if (audio.batched > 0 && (!audio.node || aheadMs < SEND_AHEAD_MS)) sendBatch();
     },
 
     audioClose() {

@@ -162,8 +162,9 @@ bool WebHost::WebPacer::Release(int64_t demoNs) {
 
 void WebHost::SleepToward(int64_t ns) {
   const int64_t left = ns - WallNs();
-  // The page's timers are good to a millisecond; a shorter wait is a yield to the page.
-  emscripten_sleep(left > 0 ? unsigned(left / 1000000) : 0);
+  // The page's timers are good to a millisecond: the wait is rounded up to one, so that it ends
+  // once, on time or just after, instead of in yields to the page until the time comes.
+  emscripten_sleep(left > 0 ? unsigned((left + 999999) / 1000000) : 0);
 }
 
 void WebHost::WebPacer::KeysRanOut() {

@@ -4,9 +4,12 @@
 // while paused (Pause) and goes on from there, ends with exit code 255 on Ctrl+C, Ctrl+Pause on the
 // setup screen and Escape in the scenes, logs no error, and its deterministic mode gives the native
 // program's frame fingerprints. With --measure it also plays the whole demo and
-// reports the page's sizes, its start-up time and the browser's CPU time.
+// reports the page's sizes, its start-up time and the browser's CPU time; in turns with it, --rounds
+// N times each (2), another build of this page (--baseline DIR, its page folder) and another page
+// (--compare DIR, the emulator page, for as long as our demo), with the ratios.
 //
-// Usage: node tests/web/browser_test.mjs [--web build-web] [--native build] [--measure] [--only GROUP,...]
+// Usage: node tests/web/browser_test.mjs [--web build-web] [--native build]
+//   [--measure [--baseline DIR] [--compare DIR] [--rounds N]] [--only GROUP,...]
 // Exit code 0 when every check passes or when Chromium cannot start (then it says so), 1 otherwise.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -43,7 +46,10 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // the browser takes it). Under /module/NAME/ the page is the same but its voranthe.s3m is the
 // module NAME of the table given (a missing one is a 404).
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.mp4': 'video/mp4',
-  '.wasm': 'application/wasm', '.s3m': 'application/octet-stream' };
+  '.wasm': 'application/wasm', '.s3m': 'application/octet-stream',
+  // The files of the page compared with --compare.
+  '.jsdos': 'application/zip', '.json': 'application/json', '.mjs': 'text/javascript', '.png': 'image/png',
+  '.woff': 'font/woff' };
 function serve(folder, modules = {}) {
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
@@ -879,23 +885,128 @@ async function badModuleChecks(browser, base, modules) {
   }
 }
 
-// CPU time (s) of Chromium's processes: its own and its children's.
-function chromiumCpuSeconds(rootPid) {
-  const tick = 100;
-  let total = 0;
+// Chromium's processes: the root and its descendants' pids (a child is listed under the thread
+// that started it, which is not always the process's main thread).
+function chromiumPids(rootPid) {
   const pids = [rootPid];
   for (let i = 0; i < pids.length; ++i) {
     try {
-      const children = fs.readFileSync(`/proc/${pids[i]}/task/${pids[i]}/children`, 'utf8').trim();
-      if (children) pids.push(...children.split(/\s+/).map(Number));
-      const fields = fs.readFileSync(`/proc/${pids[i]}/stat`, 'utf8').split(') ')[1].split(' ');
-      total += (Number(fields[11]) + Number(fields[12])) / tick;
+      for (const tid of fs.readdirSync(`/proc/${pids[i]}/task`)) {
+        const children = fs.readFileSync(`/proc/${pids[i]}/task/${tid}/children`, 'utf8').trim();
+        if (children) pids.push(...children.split(/\s+/).map(Number));
+      }
+    } catch { /* gone */ }
+  }
+  return pids;
+}
+
+// The CPU time (s) of every thread of Chromium's processes by "pid/tid", with what the process is
+// (browser, renderer, gpu-process, utility:audio, ...) and the thread's name.
+function chromiumThreads(rootPid) {
+  const threads = new Map();
+  for (const pid of chromiumPids(rootPid)) {
+    try {
+      // Chromium rewrites its command lines, separating the arguments by spaces.
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      const service = /--utility-sub-type=(\w+)/.exec(command);
+      const type = /--type=(\S+)/.exec(command);
+      const kind = service ? `utility:${service[1]}` : type ? type[1] : 'browser';
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        threads.set(`${pid}/${tid}`, { kind, name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')),
+          cpu: (Number(fields[11]) + Number(fields[12])) / 100 });
+      }
+    } catch { /* gone */ }
+  }
+  return threads;
+}
+
+// The CPU time (s) between two chromiumThreads, in all and by process kind, and by thread for the
+// renderer's main thread ("chromium"), its AudioWorklet thread and its audio output thread.
+function cpuBetween(before, after) {
+  const split = { all: 0, kinds: {}, threads: {} };
+  for (const [key, t] of after) {
+    const cpu = t.cpu - (before.get(key)?.cpu ?? 0);
+    if (cpu <= 0) continue;
+    split.all += cpu;
+    split.kinds[t.kind] = (split.kinds[t.kind] || 0) + cpu;
+    if (t.kind === 'renderer') split.threads[t.name] = (split.threads[t.name] || 0) + cpu;
+  }
+  return split;
+}
+
+// CPU time (s) of Chromium's processes: its own and its children's.
+function chromiumCpuSeconds(rootPid) {
+  let total = 0;
+  for (const pid of chromiumPids(rootPid)) {
+    try {
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      total += (Number(fields[11]) + Number(fields[12])) / 100;
     } catch { /* gone */ }
   }
   return total;
 }
 
-async function measureWholeDemo(browser, url) {
+// Proportional set size (MB) of all of Chromium's processes.
+function chromiumPssMb(rootPid) {
+  let kb = 0;
+  for (const pid of chromiumPids(rootPid)) {
+    try {
+      kb += Number(/Pss:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+    } catch { /* gone */ }
+  }
+  return kb / 1024;
+}
+
+// One page played in a fresh tab: from the navigation until done() says it is over (or untilMs
+// after the navigation), the CPU of Chromium's processes, the peak PSS over the blank tab, the
+// bytes of the files that the server of folder sent (after gzip -9; its workers' too) and the first
+// picture: the first screenshot whose canvas is mostly lit (ms after the navigation started).
+async function playPage(browser, server, folder, { afterFirst = async () => {}, done = null, untilMs = 0 }) {
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const tab = await Tab.open(browser);
+  await sleep(1000);
+  const blankPss = chromiumPssMb(browser.process.pid);
+  const fetched = new Set();
+  const fetching = (req) => fetched.add(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+  server.on('request', fetching);
+  const before = chromiumThreads(browser.process.pid);
+  const started = Date.now();
+  await tab.send('Page.navigate', { url });
+  let firstMs = null;
+  while (firstMs === null && Date.now() - started < 20000) {
+    const rect = await tab.evaluate(`(() => { const c = document.querySelector('canvas'); if (!c) return null;
+      const r = c.getBoundingClientRect(); return r.width > 0 ? { x: r.x, y: r.y, width: r.width, height: r.height } : null; })()`);
+    if (rect) {
+      const shot = await tab.send('Page.captureScreenshot', { format: 'png', clip: { ...rect, scale: 0.05 } });
+      const elapsed = Date.now() - started;
+      const { rgb } = decodePng(Buffer.from(shot.data, 'base64'));
+      let lit = 0;
+      for (let i = 0; i < rgb.length; i += 3) if (Math.max(rgb[i], rgb[i + 1], rgb[i + 2]) > 32) ++lit;
+      if (lit * 3 > rgb.length / 2) firstMs = elapsed;
+    }
+    if (firstMs === null) await sleep(20);
+  }
+  await afterFirst(tab);
+  let peakPss = 0;
+  while (Date.now() - started < (untilMs || 200000)) {
+    peakPss = Math.max(peakPss, chromiumPssMb(browser.process.pid));
+    if (done && await tab.evaluate(done)) break;
+    await sleep(1000);
+  }
+  const wallMs = Date.now() - started;
+  const cpu = cpuBetween(before, chromiumThreads(browser.process.pid));
+  server.off('request', fetching);
+  let bytes = 0;
+  for (const name of fetched) {
+    const file = path.join(folder, name === '/' ? 'index.html' : name);
+    if (fs.existsSync(file) && fs.statSync(file).isFile()) bytes += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+  }
+  return { tab, wallMs, cpu, pss: peakPss - blankPss, bytes, firstMs };
+}
+
+async function measureWholeDemo(browser, url, server) {
   // The page's files as the server has them, each as it is and after gzip -9.
   const files = fs.readdirSync(webDir).filter((f) => !/\.(gz|br)$/.test(f));
   let raw = 0, gzipped = 0;
@@ -909,6 +1020,7 @@ async function measureWholeDemo(browser, url) {
   }
   console.log(`     the page's files: ${(raw / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(3)} MB after gzip -9` +
     ` (${each.join(', ')})`);
+  check(gzipped <= 0.75e6, 'the page\'s files are at most 0.75 MB after gzip -9', `${(gzipped / 1e6).toFixed(3)} MB`);
   // The first picture, in a fresh tab each time (the files in the browser's cache after the first).
   const firsts = [];
   for (let i = 0; i < 5; ++i) {
@@ -922,33 +1034,77 @@ async function measureWholeDemo(browser, url) {
     }
     await browser.send('Target.closeTarget', { targetId: tab.targetId });
   }
-  console.log(`     the first picture ${firsts.join(', ')} ms after navigation started (five loads)`);
-  const tab = await Tab.open(browser);
-  const cpuAtStart = chromiumCpuSeconds(browser.process.pid);
-  const wallAtStart = Date.now();
-  await tab.send('Performance.enable');
-  await tab.send('Page.navigate', { url });
-  await tab.waitFor('VorantheWeb.firstFrameMs', 20000);
-  await tab.key('6', 'Digit6', 54);
-  // From here on the page only plays: the test looks in once a second.
-  const cpuAtKey = chromiumCpuSeconds(browser.process.pid);
-  const wallAtKey = Date.now();
-  const code = await tab.waitFor('VorantheWeb.exitCode !== null && String(VorantheWeb.exitCode)', 200000, 1000);
-  const wallEnd = Date.now();
-  const cpuEnd = chromiumCpuSeconds(browser.process.pid);
-  const metrics = Object.fromEntries((await tab.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  const share = (cpu, from) => `${(100 * cpu / ((wallEnd - from) / 1000)).toFixed(1)} %`;
-  console.log(`     whole demo: exit code ${code}, ${((wallEnd - wallAtStart) / 1000).toFixed(1)} s from navigation;` +
-    ` CPU of Chromium's processes: ${(cpuEnd - cpuAtStart).toFixed(2)} s (${share(cpuEnd - cpuAtStart, wallAtStart)}` +
-    ` of one core) with the page's loading, ${(cpuEnd - cpuAtKey).toFixed(2)} s (${share(cpuEnd - cpuAtKey, wallAtKey)})` +
-    ` from the key 6 on; the page's main thread ran tasks for ${metrics.TaskDuration.toFixed(2)} s` +
-    ` (${share(metrics.TaskDuration, wallAtStart)}), scripts ${metrics.ScriptDuration.toFixed(2)} s`);
-  const timeline = await tab.evaluate(`VorantheWeb.scenes.map((s) => Math.round(s.ms) + ' ' + s.name)
-    .concat([Math.round(VorantheWeb.endMs) + ' end']).join(', ')`);
-  console.log(`     the program's clock at each scene's start: ${timeline}`);
-  const sound = await tab.evaluate('VorantheWeb.audioReport()');
-  console.log(`     sound: ${JSON.stringify(sound)}`);
-  check(tab.errors.length === 0, 'the whole demo: no error in the console', tab.errors.join(' | '));
+  console.log(`     the first picture ${firsts.join(', ')} ms after navigation started (five loads,` +
+    ` load average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores)`);
+
+  // The whole demo; with --baseline DIR another build of this page to its end as well, with
+  // --compare DIR the page in DIR (the emulator page) for as long: in turns (ours, the others, the
+  // others, ours, ...), so that the machine's other work falls on all alike.
+  const share = (seconds, ms) => 100 * seconds / (ms / 1000);
+  const describe = (run) => {
+    const kinds = Object.entries(run.cpu.kinds).sort((a, b) => b[1] - a[1]).filter(([, s]) => share(s, run.wallMs) >= 0.1)
+      .map(([k, s]) => `${k} ${share(s, run.wallMs).toFixed(1)}`).join(', ');
+    const threads = ['chromium', 'Realtime AudioW', 'AudioOutputDevi'].filter((n) => run.cpu.threads[n])
+      .map((n) => `${n === 'chromium' ? 'main' : n} ${share(run.cpu.threads[n], run.wallMs).toFixed(1)}`).join(', ');
+    return `${(run.wallMs / 1000).toFixed(1)} s, CPU of Chromium's processes ${share(run.cpu.all, run.wallMs).toFixed(1)} %` +
+      ` of one core (${kinds}; the renderer's threads: ${threads}), +${run.pss.toFixed(0)} MB PSS,` +
+      ` ${(run.bytes / 1e6).toFixed(3)} MB fetched after gzip -9, first picture ${run.firstMs} ms`;
+  };
+  // A build of this page (ours, or --baseline's), played to the demo's end.
+  const playDemo = async (page) => {
+    const run = await playPage(browser, page.server, page.dir, {
+      afterFirst: async (tab) => {
+        await tab.waitFor('VorantheWeb.setupShownMs || VorantheWeb.firstFrameMs', 20000);
+        await tab.key('6', 'Digit6', 54);
+      },
+      done: 'VorantheWeb.exitCode !== null' });
+    run.code = await run.tab.evaluate('VorantheWeb.exitCode');
+    run.sound = await run.tab.evaluate('VorantheWeb.audioReport()');
+    run.timeline = await run.tab.evaluate(`VorantheWeb.scenes.map((s) => Math.round(s.ms) + ' ' + s.name)
+      .concat([Math.round(VorantheWeb.endMs) + ' end']).join(', ')`);
+    if (page === ours) {
+      check(run.code === 0 && run.tab.errors.length === 0 && run.sound.underruns === 0,
+        'the whole demo: exit code 0, no error in the console, no underrun', run.tab.errors.join(' | '));
+    }
+    return run;
+  };
+  // Another page, played for as long as our whole demo.
+  const playFor = (page) => playPage(browser, page.server, page.dir, { untilMs: ours.runs.length ? ours.runs[0].wallMs : 85000 });
+  const ours = { name: 'our page, the whole demo', server, dir: webDir, play: playDemo, runs: [] };
+  const others = [];
+  for (const [flag, play] of [['--baseline', playDemo], ['--compare', playFor]]) {
+    const dir = option(flag, null);
+    if (dir) others.push({ name: `${flag} ${dir}`, server: await serve(path.resolve(dir)), dir: path.resolve(dir), play, runs: [] });
+  }
+  const rounds = others.length ? Number(option('--rounds', '2')) : 1;
+  for (let round = 0; round < rounds; ++round) {
+    const order = round % 2 === 0 ? [ours, ...others] : [...others].reverse().concat([ours]);
+    for (const page of order) {
+      const run = await page.play(page);
+      await browser.send('Target.closeTarget', { targetId: run.tab.targetId });
+      console.log(`     ${page.name}: ${describe(run)}${run.sound ? ', underruns ' + run.sound.underruns : ''}`);
+      page.runs.push(run);
+    }
+  }
+  const last = ours.runs[ours.runs.length - 1];
+  console.log(`     the program's clock at each scene's start: ${last.timeline}`);
+  console.log(`     sound: ${JSON.stringify(last.sound)}`);
+  // The medians of the runs, side by side, and their ratio.
+  const median = (runs, value) => {
+    const values = runs.map(value).sort((a, b) => a - b);
+    return values.length % 2 ? values[(values.length - 1) / 2] : (values[values.length / 2 - 1] + values[values.length / 2]) / 2;
+  };
+  const rows = [['CPU (% of one core)', (r) => share(r.cpu.all, r.wallMs), 1], ['memory (MB PSS)', (r) => r.pss, 0],
+    ['bytes (MB after gzip -9)', (r) => r.bytes / 1e6, 3], ['first picture (ms)', (r) => r.firstMs, 0]];
+  for (const other of others) {
+    other.server.close();
+    console.log(`     side by side with ${other.name} (medians of ${rounds} runs each, in one run of the test):` +
+      ' ours | theirs | ratio');
+    for (const [name, value, digits] of rows) {
+      const a = median(ours.runs, value), b = median(other.runs, value);
+      console.log(`       ${name}: ${a.toFixed(digits)} | ${b.toFixed(digits)} | ${(a / b).toFixed(2)}`);
+    }
+  }
 }
 
 // ---- The recorder's video in a <video> element ----
@@ -1025,7 +1181,7 @@ async function main() {
     if (runs('video')) await videoCheck(browser);
     if (runs('timeline')) await timelineCheck(browser, url);
     if (runs('seek')) await seekChecks(browser, url);
-    if (measure) await measureWholeDemo(browser, url);
+    if (measure) await measureWholeDemo(browser, url, server);
   } finally {
     await browser.close();
     server.close();
