@@ -46,21 +46,9 @@ start_xvfb "$work"
 # The sound: a private PulseAudio with one null sink, else SDL's dummy output.
 audio="SDL_AUDIODRIVER=dummy"
 sink="dummy"
-if command -v pulseaudio >/dev/null; then
-  mkdir -p "$work/pulse"
-  socket="$work/pulse/native"
-  XDG_RUNTIME_DIR="$work/pulse" HOME="$work/pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --disable-shm=yes -L module-null-sink \
-    -L "module-native-protocol-unix socket=$socket auth-anonymous=1" >"$work/pulse.log" 2>&1 &
-  pulse_pid=$!
-  for _ in $(seq 50); do
-    [ -S "$socket" ] && break
-    sleep 0.1
-  done
-  if [ -S "$socket" ]; then
-    audio="SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:$socket"
-    sink="PulseAudio null sink"
-  fi
+if start_null_sink "$work"; then
+  audio="SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:$pulse_socket"
+  sink="PulseAudio null sink"
 fi
 
 # The run, in a subshell whose `times` gives the CPU of the whole process once it has ended.

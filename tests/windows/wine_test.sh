@@ -36,18 +36,8 @@ ok() { echo "windows tests: ok: $*"; }
 # Wine's first program: its desktop process takes the display it finds then.
 . "$here/../../scripts/lib/xvfb.sh"
 start_xvfb "$work"
-if command -v pulseaudio >/dev/null; then
-  mkdir -p "$work/pulse"
-  socket=$work/pulse/native
-  XDG_RUNTIME_DIR="$work/pulse" HOME="$work/pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --disable-shm=yes -L module-null-sink \
-    -L "module-native-protocol-unix socket=$socket auth-anonymous=1" >"$work/pulse.log" 2>&1 &
-  pulse_pid=$!
-  for _ in $(seq 50); do
-    [ -S "$socket" ] && break
-    sleep 0.1
-  done
-  [ -S "$socket" ] && export PULSE_SERVER=unix:$socket
+if start_null_sink "$work"; then
+  export PULSE_SERVER=unix:$pulse_socket
 fi
 
 
