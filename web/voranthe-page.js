@@ -612,7 +612,8 @@
           .catch((e) => fail('The program could not start: ' + e.message));
         return {};
       },
-      preRun: [() => config.FS.writeFile('voranthe.s3m', program.music)],
+      // The files in the program's current folder: the music (the program has no other).
+      files: { 'voranthe.s3m': program.music },
     };
     performance.mark('voranthe: instance');
     program.factory(config);
