@@ -23,5 +23,5 @@ class ModuleFile {
   void Close();
 
  private:
-  int fd_ = -1;  // the open file, -1 when closed
+  int fd_ = -1;  // the open file (in the page: the page's handle on it), -1 when closed
 };

@@ -235,12 +235,22 @@
 
   // The program hands the stream over in small pieces (one per wait, about 80 a second); they go
   // to the audio thread in batches of at most this many sample frames (46 ms at 44.1 kHz), each
-  // stamped with its time, as each message costs both threads. A batch goes once its first sample
-  // frame is to be heard within SEND_AHEAD_MS: the run computes up to 100 ms ahead, and the audio
-  // thread reads the output's latency (some 40 ms here) ahead of what is heard, so a batch arrives
-  // there some 25 ms or more before it is read (about 30 batches a second).
+  // stamped with its time, as each message costs both threads. The audio thread reads the output's
+  // latency ahead of what is heard (some 70 ms here, as the output is asked for steady playback
+  // rather than the least latency: it then wakes half as often). So a batch goes once its first
+  // sample frame is to be heard within the latency and SEND_MARGIN_MS, and arrives there some 25 ms
+  // or more before it is read; the run computes LEAD_MARGIN_MS further ahead than that (about 30
+  // batches a second).
   const BATCH_FRAMES = 2048;
-  const SEND_AHEAD_MS = 80;
+  const SEND_MARGIN_MS = 50;
+  const LEAD_MARGIN_MS = 30;
+  // The output's latency (ms); until the browser knows it (it tells once the output runs), as much
+  // as an output asked for steady playback may take.
+  const UNKNOWN_LATENCY_MS = 120;
+  function outputLatencyMs() {
+    const context = audio.context;
+    return context && context.outputLatency ? 1000 * context.outputLatency : UNKNOWN_LATENCY_MS;
+  }
   // Without AudioWorklet, the script processor's buffer (sample frames): it asks for each buffer
   // one buffer ahead, so a larger one reads beyond what the run's lead has computed.
   const SCRIPT_BUFFER_FRAMES = 512;
@@ -254,9 +264,15 @@
       audio.batched = 0;
       return;
     }
+    updateSoundLead();
     const samples = audio.batch.slice(0, 2 * audio.batched);
     post({ samples, when: contextTimeOf(audio.batchMs) }, [samples.buffer]);
     audio.batched = 0;
+  }
+
+  // How far ahead the program is to compute the sound, for the output as it is now.
+  function updateSoundLead() {
+    VorantheWeb.soundLeadMs = outputLatencyMs() + SEND_MARGIN_MS + LEAD_MARGIN_MS;
   }
 
   // The audio context's time (s) at which the sound of the program's clock at ms is to be heard:
@@ -296,7 +312,7 @@
   function startAudio() {
     if (!AudioContextClass || recording) return;
     if (!audio.context) {
-      audio.context = new AudioContextClass();
+      audio.context = new AudioContextClass({ latencyHint: 'playback' });
       if (audio.context.audioWorklet) {
         audio.context.audioWorklet.addModule('voranthe-audio.js').then(() => {
           audio.node = new AudioWorkletNode(audio.context, 'voranthe-stream', { outputChannelCount: [2] });
@@ -318,6 +334,7 @@
       }
     }
     audio.started = true;
+    updateSoundLead();
     // A pause keeps the sound suspended whatever key is pressed meanwhile.
     if (audio.context.state !== 'running' && !VorantheWeb.paused) audio.context.resume().catch(() => {});
   }
@@ -326,6 +343,9 @@
 
   window.VorantheWeb = {
     audioAvailable: () => !!AudioContextClass && !recording,
+    // How far ahead of its time the program computes the sound (ms; the output's latency and the
+    // margins above, once the output is there).
+    soundLeadMs: 0,
 
     audioOpen(rate, channels) {
       audio.rate = rate;
@@ -355,7 +375,7 @@
       }
       // Without AudioWorklet the ring is on this thread, and each piece goes at once.
       const aheadMs = audio.batchMs - (performance.now() - VorantheWeb.startMs);
-      if (audio.batched > 0 && (!audio.node || aheadMs < SEND_AHEAD_MS)) sendBatch();
+      if (audio.batched > 0 && (!audio.node || aheadMs < outputLatencyMs() + SEND_MARGIN_MS)) sendBatch();
     },
 
     audioClose() {
@@ -612,7 +632,8 @@
           .catch((e) => fail('The program could not start: ' + e.message));
         return {};
       },
-      preRun: [() => config.FS.writeFile('voranthe.s3m', program.music)],
+      // The files in the program's current folder: the music (the program has no other).
+      files: { 'voranthe.s3m': program.music },
     };
     performance.mark('voranthe: instance');
     program.factory(config);

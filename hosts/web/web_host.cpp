@@ -33,6 +33,8 @@ EM_JS(void, web_audio_push, (const uint8_t* bytes, int frames, int channels, int
   VorantheWeb.audioPush(HEAPU8, bytes, frames, channels, bits, ms);
 });
 EM_JS(void, web_audio_close, (), { VorantheWeb.audioClose(); });
+// How far ahead of the page's clock the sound is to be computed (ms): the output's latency and a margin.
+EM_JS(double, web_sound_lead_ms, (), { return VorantheWeb.soundLeadMs; });
 EM_JS(int, web_next_key, (), { return VorantheWeb.nextKey(); });
 EM_JS(int, web_has_key, (), { return VorantheWeb.hasKey() ? 1 : 0; });
 EM_JS(int, web_paused, (), { return VorantheWeb.paused ? 1 : 0; });
@@ -62,10 +64,17 @@ EM_JS(void, web_frame_log, (const char* line, int length), {
 
 namespace {
 
-// How far the run computes ahead of the page's clock. More than the window's: the page's sound
-// reaches the audio thread in batches and is heard after the output's latency, and the page's
-// timers wake late; a key still takes effect within a few frames.
+// How far the run computes ahead of the page's clock: at least this, and more when the page's
+// sound output needs it (its audio thread reads the output's latency ahead of what is heard, and
+// the sound reaches it in batches), up to the most. More than the window's, as the page's timers
+// wake late; a key still takes effect within a few frames.
 constexpr int64_t kWebLeadNs = 100 * 1000000LL;
+constexpr int64_t kWebMostLeadNs = 400 * 1000000LL;
+// Once awake (to show a frame), the run goes on this much further ahead: so the page's thread wakes
+// once a frame, not once to show it and once more to compute the next.
+constexpr int64_t kWebWakeNs = 20 * 1000000LL;
+// Frames waiting to be shown: enough for the most lead at 70 frames a second.
+constexpr size_t kWebQueuedFrames = 40;
 
 }  // namespace
 
@@ -113,7 +122,8 @@ bool MenuKeyAt(const Machine& machine, int row, int column, KeyPress& key) {
   return true;
 }
 
-WebHost::WebHost() : startMs_(emscripten_get_now()), audioAvailable_(web_audio_available() != 0) {
+WebHost::WebHost()
+    : startMs_(emscripten_get_now()), queue_(kWebQueuedFrames), audioAvailable_(web_audio_available() != 0) {
   web_program_started(startMs_);
   logFrames_ = PageText("frame-log").has_value();
   SetStartTimeOfDay(web_time_of_day());
@@ -154,9 +164,10 @@ bool WebHost::WebPacer::Release(int64_t demoNs) {
     }
     host_.ShowDueFrame();
     if (web_has_key()) return false;
-    const int64_t release = demoNs - kWebLeadNs;
-    if (host_.WallNs() >= release) return true;
-    host_.SleepToward(std::min(release, host_.queue_.NextDueNs()));
+    const int64_t lead = std::clamp(int64_t(web_sound_lead_ms() * 1e6), kWebLeadNs, kWebMostLeadNs);
+    const int64_t latest = demoNs - lead;
+    if (host_.WallNs() + kWebWakeNs >= latest) return true;
+    host_.SleepToward(std::min(latest, host_.queue_.NextDueNs()));
   }
 }
 
@@ -296,7 +307,12 @@ void WebHost::Present(const DisplayFrame& frame) {
   shownWidth_ = frame.width;
   const size_t count = size_t(frame.width) * size_t(frame.height);
   rgba_.resize(count);
-  for (size_t i = 0; i < count; ++i) rgba_[i] = colours_[frame.pixels[i]];
+  // Plain pointers: the page is compiled for size, and there the vectors' element access would be
+  // a call per pixel.
+  const uint8_t* in = frame.pixels;
+  const uint32_t* colours = colours_.data();
+  uint32_t* out = rgba_.data();
+  for (size_t i = 0; i < count; ++i) out[i] = colours[in[i]];
   web_present(rgba_.data(), frame.width, frame.height, double(frame.timeNs) / 1e6);
 }
 
