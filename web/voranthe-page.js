@@ -236,7 +236,7 @@
   // The program hands the stream over in small pieces (one per wait, about 80 a second); they go
   // to the audio thread in batches of at most this many sample frames (46 ms at 44.1 kHz), each
   // stamped with its time, as each message costs both threads. The audio thread reads the output's
-  // latency ahead of what is heard (some 70 ms here, as the output is asked for steady playback
+  // latency and a buffer ahead of what is heard (some 95 ms here, as the output is asked for steady playback
   // rather than the least latency: it then wakes half as often). So a batch goes once its first
   // sample frame is to be heard within the latency and SEND_MARGIN_MS, and arrives there some 25 ms
   // or more before it is read; the run computes LEAD_MARGIN_MS further ahead than that (about 30
@@ -244,12 +244,15 @@
   const BATCH_FRAMES = 2048;
   const SEND_MARGIN_MS = 50;
   const LEAD_MARGIN_MS = 30;
-  // The output's latency (ms); until the browser knows it (it tells once the output runs), as much
-  // as an output asked for steady playback may take.
+  // How far ahead of what is heard the audio thread may read (ms): the output's latency and one
+  // buffer of the output (its base latency), as it renders a buffer's worth at once. Until the
+  // browser knows the latency (it tells once the output runs), as much as an output asked for
+  // steady playback may take.
   const UNKNOWN_LATENCY_MS = 120;
   function outputLatencyMs() {
     const context = audio.context;
-    return context && context.outputLatency ? 1000 * context.outputLatency : UNKNOWN_LATENCY_MS;
+    return context && context.outputLatency ? 1000 * (context.outputLatency + context.baseLatency) :
+      UNKNOWN_LATENCY_MS;
   }
   // Without AudioWorklet, the script processor's buffer (sample frames): it asks for each buffer
   // one buffer ahead, so a larger one reads beyond what the run's lead has computed.
@@ -277,13 +280,15 @@
 
   // The audio context's time (s) at which the sound of the program's clock at ms is to be heard:
   // the program's clock is the page's since startMs, the pauses left out (as the context's clock
-  // stands still in them too).
+  // stands still in them too). Undefined until the output has played its first buffer: before
+  // that its clock says nothing of the page's, and the sound plays on from where it is.
   function contextTimeOf(ms) {
     const context = audio.context;
     if (!context) return 0;
     const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
-    if (stamp && stamp.performanceTime > 0) {
-      return stamp.contextTime + (ms + VorantheWeb.startMs - stamp.performanceTime) / 1000;
+    if (stamp) {
+      return stamp.performanceTime > 0 ?
+        stamp.contextTime + (ms + VorantheWeb.startMs - stamp.performanceTime) / 1000 : undefined;
     }
     return context.currentTime + (ms + VorantheWeb.startMs - performance.now()) / 1000 -
       (context.outputLatency || context.baseLatency || 0);
