@@ -6,7 +6,10 @@
   const canvas = document.getElementById('canvas');
   const screen = document.getElementById('screen');
   const status = document.getElementById('status');
-  const context2d = canvas.getContext('2d', { alpha: false });
+  // Opaque, and drawn outside the page's compositing where the browser can (desynchronized): each
+  // picture then reaches the screen without a pass of the renderer's compositor, which took some
+  // 4 % of one core over the demo. A picture may tear as a VGA's does; the pixels are the same.
+  const context2d = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const params = new URLSearchParams(location.search);
   const recording = params.has('record');
 
