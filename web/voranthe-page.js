@@ -238,12 +238,12 @@
 
   // The program hands the stream over in small pieces (one per wait, about 80 a second); they go
   // to the audio thread in batches of at most this many sample frames (46 ms at 44.1 kHz), each
-  // stamped with its time, as each message costs both threads. The audio thread reads the output's
-  // latency and a buffer ahead of what is heard (some 95 ms here, as the output is asked for steady playback
-  // rather than the least latency: it then wakes half as often). So a batch goes once its first
-  // sample frame is to be heard within the latency and SEND_MARGIN_MS, and arrives there some 25 ms
-  // or more before it is read; the run computes LEAD_MARGIN_MS further ahead than that (about 30
-  // batches a second).
+  // stamped with its time, as each message costs both threads. The audio thread reads ahead of
+  // what is heard by the output's latency and a buffer (some 95 ms here: the output is asked for
+  // steady playback rather than the least latency, and then wakes half as often). So a batch goes
+  // once its first sample frame is to be heard within that and SEND_MARGIN_MS, reaching the audio
+  // thread well before it is read, and the run computes LEAD_MARGIN_MS further ahead still (about
+  // 25 batches a second).
   const BATCH_FRAMES = 2048;
   const SEND_MARGIN_MS = 50;
   const LEAD_MARGIN_MS = 30;
