@@ -39,6 +39,10 @@ on_fail() {
   for f in stdout stderr; do
     [ -s "$work/$f" ] && { echo "--- voranthe's $f:" >&2; cat "$work/$f" >&2; }
   done
+  if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "--- the X server has ended; its log:" >&2
+    cat "$work/xvfb.log" >&2
+  fi
   return 0
 }
 

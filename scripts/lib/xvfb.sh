@@ -4,9 +4,13 @@
 #
 # start_xvfb WORKDIR: starts Xvfb (1280x1024, 24 bits) on a free display number, which it tells on
 # fd 3, sets xvfb_pid and exports DISPLAY; fails (lib/common.sh) when it does not start.
+#
+# The server never resets. By default an X server resets each time its last client leaves, and a
+# reset drops every connection still being set up: a program started as the one before it (or an
+# xdotool) ended was then told it cannot connect to the display, now and then.
 start_xvfb() {
   local work=$1
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
