@@ -84,7 +84,7 @@ look() {
 }
 
 # pixels FILE: a fingerprint of the picture's pixels (not of the file, which carries a date).
-pixels() { convert "$1" rgb:- | md5sum; }
+pixels() { convert "$1" rgb:- | md5sum | cut -d" " -f1; }
 
 # wait_for_picture: waits until the window shows something (the setup screen), whose screenshot is
 # left in $work/seen.png.
@@ -97,14 +97,23 @@ wait_for_picture() {
 }
 
 # wait_for_demo: after the setup key, waits until the window shows a picture that is neither black
-# nor the setup screen (the demo runs), whose screenshot is left in $work/seen.png.
+# nor the setup screen (the demo runs), whose screenshot is left in $work/seen.png. The setup
+# screen's cursor blinks (about twice a second): every picture it shows for a second before the
+# key counts as the setup screen.
 wait_for_demo() {
   wait_for_picture
-  local setup
-  setup=$(pixels "$work/seen.png")
+  local setup seen until=$(($(date +%s%3N) + 1000))
+  setup=" $(pixels "$work/seen.png") "
+  while [ "$(date +%s%3N)" -lt "$until" ]; do
+    look "$work/seen.png" && setup+="$(pixels "$work/seen.png") "
+    sleep 0.05
+  done
   type_keys 6
   for _ in $(seq 100); do
-    if look "$work/seen.png" && [ "$(pixels "$work/seen.png")" != "$setup" ]; then return 0; fi
+    if look "$work/seen.png"; then
+      seen=$(pixels "$work/seen.png")
+      [ "${setup#* "$seen" }" = "$setup" ] && return 0
+    fi
     sleep 0.1
   done
   fail "the demo showed no picture of its own within ten seconds of the setup key"
