@@ -112,7 +112,7 @@ wait_for_demo() {
   for _ in $(seq 100); do
     if look "$work/seen.png"; then
       seen=$(pixels "$work/seen.png")
-      [ "${setup#* "$seen" }" = "$setup" ] && return 0
+      case $setup in *" $seen "*) ;; *) return 0 ;; esac
     fi
     sleep 0.1
   done
